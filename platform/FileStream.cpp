@@ -1,0 +1,46 @@
+#include "FileStream.h"
+
+#include "Exception.h"
+#include "Format.h"
+
+const char* const SFOpenError = "Cannot open file %s";
+const char* const SFCreateError = "Cannot create file %s";
+
+TFileStream::TFileStream(const std::string& fileName, Mode mode)
+{
+    if (mode == Mode::OpenRead) {
+        file_.reset(CreateFileA(fileName.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file_) throw EFOpenError(FormatText(SFOpenError, {fileName}));
+    } else {
+        file_.reset(CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file_) throw EFCreateError(FormatText(SFCreateError, {fileName}));
+    }
+}
+
+int32_t TFileStream::Read(void* buffer, int32_t count)
+{
+    DWORD read = 0;
+    if (count <= 0 || !ReadFile(file_.get(), buffer, static_cast<DWORD>(count), &read, nullptr))
+        return 0;
+    return static_cast<int32_t>(read);
+}
+
+int32_t TFileStream::Write(const void* buffer, int32_t count)
+{
+    DWORD written = 0;
+    if (count <= 0 || !WriteFile(file_.get(), buffer, static_cast<DWORD>(count), &written, nullptr))
+        return 0;
+    return static_cast<int32_t>(written);
+}
+
+int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin)
+{
+    static const DWORD methods[] = {FILE_BEGIN, FILE_CURRENT, FILE_END};
+    LARGE_INTEGER distance, position;
+    distance.QuadPart = offset;
+    if (!SetFilePointerEx(file_.get(), distance, &position, methods[static_cast<int>(origin)]))
+        return -1;
+    return position.QuadPart;
+}

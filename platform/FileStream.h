@@ -1,0 +1,27 @@
+// A byte stream over a file opened with CreateFileA, never shared with other openers.
+#pragma once
+
+#include <string>
+
+#include "Stream.h"
+#include "UniqueHandle.h"
+
+class TFileStream : public TStream {
+public:
+    enum class Mode {
+        OpenRead,  // read access, OPEN_EXISTING; failure: "Cannot open file %s"
+        Create,    // read and write access, CREATE_ALWAYS; failure: "Cannot create file %s"
+    };
+
+    TFileStream(const std::string& fileName, Mode mode);
+
+    int32_t Read(void* buffer, int32_t count) override;
+    int32_t Write(const void* buffer, int32_t count) override;
+    int64_t Seek(int64_t offset, SeekOrigin origin) override;
+
+private:
+    UniqueFile file_;
+};
+
+extern const char* const SFOpenError;    // "Cannot open file %s"
+extern const char* const SFCreateError;  // "Cannot create file %s"

@@ -1,0 +1,24 @@
+#include "Stream.h"
+
+#include "Exception.h"
+
+const char* const SStreamReadError = "Stream read error";
+const char* const SStreamWriteError = "Stream write error";
+
+int64_t TStream::Size()
+{
+    const int64_t position = Position();
+    const int64_t size = Seek(0, SeekOrigin::End);
+    SetPosition(position);
+    return size;
+}
+
+void TStream::ReadBuffer(void* buffer, int32_t count)
+{
+    if (count != 0 && Read(buffer, count) != count) throw EReadError(SStreamReadError);
+}
+
+void TStream::WriteBuffer(const void* buffer, int32_t count)
+{
+    if (count != 0 && Write(buffer, count) != count) throw EWriteError(SStreamWriteError);
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the 64-bit Windows build, then runs every test under Wine through ctest, with a
+# persistent wineserver for the length of the run. ctest's summary is the last line printed.
+# Usage: scripts/test.sh [ctest arguments...]   (build tree: $BUILD_DIR, default build/x86_64)
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build/x86_64}"
+"$ROOT/scripts/build.sh" x86_64 "$BUILD_DIR" >/dev/null
+BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
+. "$ROOT/scripts/wine-env.sh"
+prepare_wine_prefix
+start_wineserver
+trap stop_wineserver EXIT
+cd "$BUILD_DIR"
+ctest --output-on-failure -j2 "$@"

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "Exception.h"
+#include "FileStream.h"
+#include "Format.h"
+#include "MemoryStream.h"
+#include "TestSupport.h"
+#include "TextCompare.h"
+
+TEST(FileStream, CreateWriteAndReadBack)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch / "data.bin";
+    {
+        TFileStream out(path, TFileStream::Mode::Create);
+        out.WriteBuffer("hello", 5);
+    }
+    TFileStream in(path, TFileStream::Mode::OpenRead);
+    char buffer[8] = {};
+    EXPECT_EQ(in.Read(buffer, sizeof buffer), 5);
+    EXPECT_STREQ(buffer, "hello");
+    EXPECT_EQ(in.Size(), 5);
+    in.SetPosition(1);
+    in.ReadBuffer(buffer, 4);
+    EXPECT_EQ(std::string(buffer, 4), "ello");
+    EXPECT_THROW(in.ReadBuffer(buffer, 1), EReadError);
+}
+
+TEST(FileStream, FailuresCarryTheExactMessages)
+{
+    ScratchFolder scratch;
+    const std::string missing = scratch / "missing.bin";
+    try {
+        TFileStream in(missing, TFileStream::Mode::OpenRead);
+        FAIL() << "no error";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file " + missing);
+    }
+    const std::string impossible = scratch / "no\\such\\folder.bin";
+    try {
+        TFileStream out(impossible, TFileStream::Mode::Create);
+        FAIL() << "no error";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "Cannot create file " + impossible);
+    }
+}
+
+TEST(FileStream, IsNotSharedWithOtherOpeners)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch / "held.bin";
+    TFileStream held(path, TFileStream::Mode::Create);
+    EXPECT_THROW(TFileStream(path, TFileStream::Mode::OpenRead), EFOpenError);
+    EXPECT_THROW(TFileStream(path, TFileStream::Mode::Create), EFCreateError);
+}
+
+TEST(MemoryStream, ReadsWritesAndSeeks)
+{
+    TMemoryStream stream;
+    stream.WriteBuffer("abcdef", 6);
+    stream.SetPosition(2);
+    char buffer[4];
+    EXPECT_EQ(stream.Read(buffer, 4), 4);
+    EXPECT_EQ(std::string(buffer, 4), "cdef");
+    EXPECT_EQ(stream.Read(buffer, 4), 0);
+    stream.SetPosition(4);
+    stream.WriteBuffer("XYZ", 3);
+    EXPECT_EQ(stream.Text(), "abcdXYZ");
+}
+
+TEST(Assertion, NamesTheSourceFileAndLine)
+{
+    try {
+        VARNEL_ASSERT(1 + 1 == 3);
+        FAIL() << "no error";
+    } catch (const EAssertionFailed& e) {
+        EXPECT_EQ(e.Message(), "Assertion failure (StreamTests.cpp, line " + std::to_string(__LINE__ - 3) + ")");
+    }
+}
+
+TEST(FormatText, SubstitutesArgumentsInOrder)
+{
+    EXPECT_EQ(FormatText("Unsupported subtag <%s> found in <%s>", {"x", "qiv"}), "Unsupported subtag <x> found in <qiv>");
+    EXPECT_EQ(FormatText("100% sure %s", {"yes"}), "100% sure yes");
+    EXPECT_EQ(FormatText("%s and %s", {"one"}), "one and ");
+}
+
+TEST(SameTextLocale, IgnoresCaseIncludingAccentedLetters)
+{
+    EXPECT_TRUE(SameTextLocale("InstPath", "instpath"));
+    EXPECT_FALSE(SameTextLocale("instpath", "instpat"));
+    EXPECT_TRUE(SameTextLocale("\xC9t\xE9", "\xE9T\xC9"));  // Été / éTÉ in Windows-1252
+}

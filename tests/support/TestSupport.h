@@ -1,0 +1,29 @@
+// Helpers shared by the test programs: scratch folders and whole-file reads and writes.
+#pragma once
+
+#include <string>
+
+// A folder of the current test's own, emptied when created and removed when destroyed.
+// Its path is absolute and ends without a backslash.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+// Removes a folder and everything in it, clearing read-only attributes first; test clean-up only.
+void RemoveTree(const std::string& path);
+// The folder that holds the running test program.
+std::string TestProgramFolder();
