@@ -1,0 +1,87 @@
+// TInstaller: carries out one install run or one uninstall run of an installation script.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "Exception.h"
+#include "UXMLFile.h"
+
+class TFileStream;
+class TRegistry;
+class TXMLTag;
+
+// Errors of the engine itself; the markup, stream and macro layers raise their own kinds.
+class EInstallError : public Exception { public: using Exception::Exception; };
+
+// Puts Text in double quotes when it holds a blank (character 32); otherwise returns it unchanged.
+std::string QuoteIfSpaced(const std::string& text);
+
+class TInstaller {
+public:
+    using TMessageEvent = std::function<void(const std::string& text)>;
+    using TQueryPathEvent = std::function<void(std::string& path)>;
+
+    TInstaller();
+    ~TInstaller();
+    TInstaller(const TInstaller&) = delete;
+    TInstaller& operator=(const TInstaller&) = delete;
+
+    TMessageEvent OnMessage;      // null: nothing is reported
+    TQueryPathEvent OnQueryPath;  // null: the proposed folder is taken without asking
+
+    void InstallFromScript(const std::string& scriptFile, const std::string& dataFile,
+                           const std::string& installPath);
+    void UninstallFromScript(const std::string& scriptFile);
+
+    void LoadScript(const std::string& scriptFile);
+    void SaveScript(const std::string& scriptFile);
+    TXMLFile& Script() { return script_; }
+
+    void InstallProject(TXMLTag& root, const std::string& installPath);
+    void UninstallProject(TXMLTag& root);
+    void RegisterUninstaller();
+    void UnregisterUninstaller();
+
+    // Substitutes the arguments for the "%s" placeholders and passes the text to OnMessage.
+    void Report(const std::string& format, std::initializer_list<std::string> args = {});
+
+    // File groups.
+    void InstallGroup(TXMLTag& group);
+    void InstallFile(TXMLTag& file, const std::string& folder);
+    void ExtractFile(const std::string& target, int32_t size, int32_t position, bool compressed);
+    void UninstallGroup(TXMLTag& group);
+    void UninstallFile(TXMLTag& file, const std::string& folder);
+
+    // Registry entries.
+    void InstallRegRootKey(TXMLTag& tag);
+    void InstallRegKey(TXMLTag& tag, TRegistry& registry, const std::string& parentPath);
+    void InstallRegData(TXMLTag& tag, TRegistry& registry, const std::string& keyPath);
+    void WriteBinaryRegData(TRegistry& registry, const std::string& valueName, const std::string& hexText);
+    void UninstallRegRootKey(TXMLTag& tag);
+    void UninstallRegKey(TXMLTag& tag, TRegistry& registry, bool inheritedDeletable,
+                         const std::string& parentPath);
+
+    // Program runs.
+    void RunProgram(TXMLTag& run, bool uninstallPass);
+
+    // Plug-in libraries.
+    void RegisterComServer(TXMLTag& tag);
+    void UnregisterComServer(TXMLTag& tag);
+    void ShowLicense(TXMLTag& tag);
+
+private:
+    void DispatchInstall(TXMLTag& root);
+    void DispatchUninstall(TXMLTag& root);
+    std::string InstallFolder() const;
+    std::string RegistrationKey();
+
+    TXMLFile script_;
+    std::unique_ptr<TFileStream> DataStream;  // the data blob, open during an install run only
+};
+
+// The message of an element kind that this build cannot carry out yet.
+[[noreturn]] void RaiseUnsupportedElement(const TXMLTag& tag);

@@ -1,0 +1,120 @@
+#include "Registry.h"
+
+#include <vector>
+
+#include "Format.h"
+
+namespace {
+const char* const SRegSetDataFailed = "Failed to set data for '%s'";
+
+// The script gives root keys as signed 32-bit handle values; on 64-bit Windows the predefined
+// handles are those values sign-extended.
+HKEY RootKeyHandle(int32_t value)
+{
+    return reinterpret_cast<HKEY>(static_cast<intptr_t>(value));
+}
+
+// Deletes every subkey of key, from the last index to the first, then the key itself.
+bool DeleteKeyTree(HKEY parent, const std::string& relative)
+{
+    {
+        UniqueHKey key;
+        if (RegOpenKeyExA(parent, relative.c_str(), 0, KEY_ALL_ACCESS, key.put()) == ERROR_SUCCESS) {
+            DWORD subKeys = 0, maxNameLength = 0;
+            if (RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subKeys, &maxNameLength, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+                std::vector<char> name(maxNameLength + 1);
+                for (DWORD index = subKeys; index-- > 0;) {
+                    DWORD length = static_cast<DWORD>(name.size());
+                    if (RegEnumKeyExA(key.get(), index, name.data(), &length, nullptr, nullptr, nullptr,
+                                      nullptr) == ERROR_SUCCESS)
+                        DeleteKeyTree(key.get(), std::string(name.data(), length));
+                }
+            }
+        }
+    }
+    return RegDeleteKeyA(parent, relative.c_str()) == ERROR_SUCCESS;
+}
+}
+
+TRegistry::TRegistry() : rootKey_(HKEY_CURRENT_USER) {}
+
+void TRegistry::SetRootKey(int32_t rootKey)
+{
+    const HKEY handle = RootKeyHandle(rootKey);
+    if (handle == rootKey_) return;
+    CloseKey();
+    rootKey_ = handle;
+}
+
+HKEY TRegistry::StartKey(const std::string& path, std::string& relative) const
+{
+    if (!path.empty() && path[0] == '\\') {
+        relative = path.substr(1);
+        return rootKey_;
+    }
+    relative = path;
+    return currentKey_ ? currentKey_.get() : rootKey_;
+}
+
+bool TRegistry::OpenKey(const std::string& path, bool create)
+{
+    std::string relative;
+    const HKEY start = StartKey(path, relative);
+    UniqueHKey opened;
+    LONG status;
+    if (create && !relative.empty())
+        status = RegCreateKeyExA(start, relative.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                 nullptr, opened.put(), nullptr);
+    else
+        status = RegOpenKeyExA(start, relative.c_str(), 0, KEY_ALL_ACCESS, opened.put());
+    if (status != ERROR_SUCCESS) return false;
+
+    const bool fromRoot = start == rootKey_;
+    currentPath_ = fromRoot ? relative : currentPath_ + "\\" + relative;
+    currentKey_ = std::move(opened);
+    return true;
+}
+
+void TRegistry::CloseKey()
+{
+    currentKey_.reset();
+    currentPath_.clear();
+}
+
+void TRegistry::WriteValue(const std::string& name, DWORD type, const void* data, DWORD size)
+{
+    if (!currentKey_ ||
+        RegSetValueExA(currentKey_.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size) !=
+            ERROR_SUCCESS)
+        throw ERegistryException(FormatText(SRegSetDataFailed, {name}));
+}
+
+void TRegistry::WriteString(const std::string& name, const std::string& value)
+{
+    WriteValue(name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
+}
+
+void TRegistry::WriteExpandString(const std::string& name, const std::string& value)
+{
+    WriteValue(name, REG_EXPAND_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
+}
+
+void TRegistry::WriteInteger(const std::string& name, int32_t value)
+{
+    WriteValue(name, REG_DWORD, &value, sizeof value);
+}
+
+void TRegistry::WriteBinaryData(const std::string& name, const void* data, uint32_t size)
+{
+    WriteValue(name, REG_BINARY, data, size);
+}
+
+bool TRegistry::DeleteKey(const std::string& path)
+{
+    std::string relative;
+    const HKEY start = StartKey(path, relative);
+    // An empty name would stand for the starting key itself: its whole subtree would go.
+    if (relative.empty()) return false;
+    return DeleteKeyTree(start, relative);
+}
