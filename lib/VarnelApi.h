@@ -1,0 +1,46 @@
+// The interface of Varnel.dll as its front ends see it: the two callback types and the five
+// exports. Every export and callback uses __stdcall, in the 32-bit and the 64-bit build alike
+// (the 64-bit compiler ignores it), and the exports carry undecorated names.
+#pragma once
+
+#include <cstdint>
+
+#define VARNEL_CALL __stdcall
+
+extern "C" {
+
+// One progress message, without a line end; valid during the call only.
+typedef void(VARNEL_CALL* TMsgProc)(const char* text);
+// A writable buffer of VarnelQueryBufferSize characters holding the proposed installation
+// folder, zero-terminated; the callback may overwrite it with the chosen folder.
+typedef void(VARNEL_CALL* TQueryProc)(char* buffer);
+
+// The run results are 16-bit booleans: 0xFFFF for true, 0 for false.
+typedef uint16_t VarnelBool;
+
+typedef VarnelBool(VARNEL_CALL* TInstallProc)(const char* scriptFile, const char* dataFile,
+                                              const char* installPath);
+typedef VarnelBool(VARNEL_CALL* TUnInstallProc)(const char* scriptFile);
+typedef const char*(VARNEL_CALL* TErrorStrProc)();
+typedef void(VARNEL_CALL* TSetMsgProcProc)(TMsgProc proc);
+typedef void(VARNEL_CALL* TSetQueryProcProc)(TQueryProc proc);
+
+#ifdef VARNEL_BUILDING_LIBRARY
+#define VARNEL_API __declspec(dllexport)
+#else
+#define VARNEL_API __declspec(dllimport)
+#endif
+
+VARNEL_API VarnelBool VARNEL_CALL Install(const char* scriptFile, const char* dataFile,
+                                          const char* installPath);
+VARNEL_API VarnelBool VARNEL_CALL UnInstall(const char* scriptFile);
+VARNEL_API const char* VARNEL_CALL ErrorStr();
+VARNEL_API void VARNEL_CALL SetMsgProc(TMsgProc proc);
+VARNEL_API void VARNEL_CALL SetQueryProc(TQueryProc proc);
+
+}  // extern "C"
+
+// 260 characters and the terminating zero.
+constexpr int VarnelQueryBufferSize = 261;
+constexpr VarnelBool VarnelTrue = 0xFFFF;
+constexpr VarnelBool VarnelFalse = 0;
