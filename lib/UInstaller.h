@@ -85,3 +85,6 @@ private:
 
 // The message of an element kind that this build cannot carry out yet.
 [[noreturn]] void RaiseUnsupportedElement(const TXMLTag& tag);
+
+// "Unsupported subtag <%s> found in <%s>": an element stands where its name is not allowed.
+[[noreturn]] void RaiseUnsupportedSubtag(const TXMLTag& tag, const TXMLTag& parent);

@@ -1,0 +1,121 @@
+// The library's exports: the boundary between the front ends' C strings and callbacks and the
+// engine. Nothing thrown inside may cross it: every failure becomes a false result and a text
+// that ErrorStr hands out.
+#define VARNEL_BUILDING_LIBRARY
+#include "VarnelApi.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "Format.h"
+#include "UInstaller.h"
+#include "UPathMacros.h"
+
+namespace {
+
+TMsgProc MsgProc = nullptr;
+TQueryProc QueryProc = nullptr;
+std::string ErrorText;
+
+std::string FromCString(const char* text)
+{
+    return text ? std::string(text) : std::string();
+}
+
+void RelayMessage(const std::string& text)
+{
+    if (MsgProc)
+        MsgProc(text.c_str());
+}
+
+void RelayQueryPath(std::string& path)
+{
+    if (!QueryProc)
+        return;  // nobody to ask: the proposal stands, however long
+    char buffer[VarnelQueryBufferSize + 1] = {};
+    if (path.size() > VarnelQueryBufferSize - 1)
+        throw EInstallError(FormatText(
+            "The proposed installation folder is longer than 260 characters: %s", {path}));
+    std::memcpy(buffer, path.data(), path.size());
+    QueryProc(buffer);
+    // A callback that filled all 261 characters without a terminating zero still gets its text.
+    path.assign(buffer, strnlen(buffer, VarnelQueryBufferSize));
+}
+
+// Runs one engine call and turns whatever it throws into a false result with a message.
+template <typename Run>
+VarnelBool Guarded(Run run)
+{
+    try {
+        run();
+        return VarnelTrue;
+    } catch (const Exception& error) {
+        ErrorText = error.Message();
+    } catch (const std::bad_alloc&) {
+        ErrorText = "Out of memory";
+    } catch (const std::exception& error) {
+        ErrorText = error.what();
+    } catch (...) {
+        ErrorText = "Unexpected internal error";
+    }
+    return VarnelFalse;
+}
+
+}  // namespace
+
+extern "C" {
+
+VarnelBool VARNEL_CALL Install(const char* scriptFile, const char* dataFile, const char* installPath)
+{
+    return Guarded([&] {
+        TInstaller installer;
+        installer.OnMessage = RelayMessage;
+        installer.OnQueryPath = RelayQueryPath;
+        installer.InstallFromScript(FromCString(scriptFile), FromCString(dataFile),
+                                    FromCString(installPath));
+    });
+}
+
+VarnelBool VARNEL_CALL UnInstall(const char* scriptFile)
+{
+    return Guarded([&] {
+        TInstaller installer;
+        installer.OnMessage = RelayMessage;
+        installer.UninstallFromScript(FromCString(scriptFile));
+    });
+}
+
+const char* VARNEL_CALL ErrorStr()
+{
+    return ErrorText.c_str();
+}
+
+void VARNEL_CALL SetMsgProc(TMsgProc proc)
+{
+    MsgProc = proc;
+}
+
+void VARNEL_CALL SetQueryProc(TQueryProc proc)
+{
+    QueryProc = proc;
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
+{
+    try {
+        if (reason == DLL_PROCESS_ATTACH)
+            CreatePathMacros();
+        else if (reason == DLL_PROCESS_DETACH) {
+            FreePathMacros();
+            std::string().swap(ErrorText);
+        }
+    } catch (...) {
+        return FALSE;  // a library without its macro table must not load
+    }
+    return TRUE;
+}
+
+}  // extern "C"

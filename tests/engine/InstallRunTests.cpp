@@ -1,0 +1,310 @@
+// Install and uninstall runs through the real library: folder choice, reports, the uninstall
+// script, the library copy and the registration in the Wine registry.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "TestSupport.h"
+#include "VarnelLibrary.h"
+
+namespace {
+
+const char* const UninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+std::string WindowsFolder()
+{
+    char buffer[MAX_PATH + 1];
+    GetWindowsDirectoryA(buffer, MAX_PATH);
+    return buffer;
+}
+
+std::string RootTag(const std::string& params)
+{
+    return "<qiv " + params + "></qiv>\r\n";
+}
+
+// A run's inputs in a scratch folder: the script, an empty data blob.
+struct RunFiles {
+    ScratchFolder scratch;
+    std::string script = scratch / "Install.xml";
+    std::string data = scratch / "data.bin";
+
+    explicit RunFiles(const std::string& scriptText)
+    {
+        WriteWholeFile(script, scriptText);
+        WriteWholeFile(data, "");
+    }
+};
+
+}  // namespace
+
+TEST(InstallRun, ChoosesTheFolderByInstpathedit)
+{
+    const std::string windows = WindowsFolder();
+    struct Case {
+        const char* edit;
+        const char* supplied;
+        std::optional<std::string> answer;  // what the query callback types, if it is asked
+        bool succeeds;
+        std::string folder;                 // reported folder, or the error text
+        std::vector<std::string> queries;   // folders offered to the query callback
+    };
+    const std::vector<Case> cases = {
+        {"0", "", std::nullopt, true, windows + "\\App", {}},
+        {"0", "D:\\Mine", std::nullopt, false, "You can't edit the path for this installation", {}},
+        {"256", "D:\\Mine", std::nullopt, false, "You can't edit the path for this installation", {}},
+        {"1", "", std::nullopt, true, windows + "\\App", {}},
+        {"1", "[Program Files]\\Other", std::nullopt, true, "[Program Files]\\Other", {}},
+        {"2", "", std::nullopt, true, windows + "\\App", {windows + "\\App"}},
+        {"2", "", std::string("E:\\Typed Folder"), true, "E:\\Typed Folder", {windows + "\\App"}},
+        {"2", "", std::string(""), true, "", {windows + "\\App"}},
+        {"2", "D:\\Mine", std::string("E:\\never"), true, "D:\\Mine", {}},
+        {"3", "", std::nullopt, true, "", {}},
+        {"3", "D:\\Mine", std::nullopt, true, "D:\\Mine", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("instpathedit=") + c.edit + " supplied=" + c.supplied);
+        RunFiles files(RootTag(std::string("version=\"205\" name=\"Demo\" instpath=\"[Windows]\\App\" instpathedit=\"") +
+                               c.edit + "\""));
+        VarnelLibrary lib;
+        lib.RecordCallbacks();
+        VarnelLibrary::queryAnswer = c.answer;
+        VarnelBool result = lib.Install(files.script.c_str(), files.data.c_str(), c.supplied);
+        EXPECT_EQ(VarnelLibrary::queries, c.queries);
+        if (c.succeeds) {
+            EXPECT_EQ(result, VarnelTrue);
+            EXPECT_EQ(VarnelLibrary::messages,
+                      (std::vector<std::string>{"Project name: Demo", "Installation path: " + c.folder}));
+        } else {
+            EXPECT_EQ(result, VarnelFalse);
+            EXPECT_EQ(lib.ErrorStr(), c.folder);
+            EXPECT_EQ(VarnelLibrary::messages, std::vector<std::string>{"Project name: Demo"});
+        }
+    }
+}
+
+TEST(InstallRun, AcceptsOnlyVersions200To205InBothRuns)
+{
+    struct Case {
+        const char* version;
+        std::string error;  // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"version=\"200\"", ""},
+        {"version=\"205\"", ""},
+        {"VERSION=\"$CD\"", ""},
+        {"version=\"199\"", "Invalid install file version"},
+        {"version=\"206\"", "Invalid install file version"},
+        {"", "Invalid install file version"},
+        {"version=\"2O5\"", "'2O5' is not a valid integer value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        RunFiles files(RootTag(std::string(c.version) + " id=\"VarnelVersionTest\" name=\"V\" instpathedit=\"3\""));
+        VarnelLibrary lib;
+        lib.RecordCallbacks();
+        EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), files.scratch.Path().c_str()),
+                  c.error.empty() ? VarnelTrue : VarnelFalse);
+        if (!c.error.empty()) {
+            EXPECT_EQ(lib.ErrorStr(), c.error);
+            EXPECT_TRUE(VarnelLibrary::messages.empty()) << "nothing is reported before the version test";
+        }
+        VarnelLibrary::messages.clear();
+        EXPECT_EQ(lib.UnInstall(files.script.c_str()), c.error.empty() ? VarnelTrue : VarnelFalse);
+        if (!c.error.empty()) {
+            EXPECT_EQ(lib.ErrorStr(), c.error);
+            EXPECT_TRUE(FileExists(files.script)) << "a refused uninstall keeps its script";
+        }
+    }
+}
+
+TEST(InstallRun, RejectsUnknownSubtagsWhenReached)
+{
+    RunFiles files("<qiv version=\"205\" name=\"Demo\" instpathedit=\"3\">\r\n<Group name=\"x\"></Group>\r\n</qiv>\r\n");
+    VarnelLibrary lib;
+    lib.RecordCallbacks();
+    EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), "C:\\x"), VarnelFalse);
+    EXPECT_STREQ(lib.ErrorStr(), "Unsupported subtag <Group> found in <qiv>");
+    EXPECT_EQ(VarnelLibrary::messages, (std::vector<std::string>{"Project name: Demo", "Installation path: C:\\x"}));
+}
+
+TEST(InstallRun, MissingScriptOrDataFileNamesThePath)
+{
+    ScratchFolder scratch;
+    const std::string script = scratch / "Install.xml";
+    const std::string data = scratch / "data.bin";
+    VarnelLibrary lib;
+    lib.RecordCallbacks();
+    EXPECT_EQ(lib.Install(script.c_str(), data.c_str(), nullptr), VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), "Cannot open file " + script);
+    WriteWholeFile(script, RootTag("version=\"205\""));
+    EXPECT_EQ(lib.Install(script.c_str(), data.c_str(), nullptr), VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), "Cannot open file " + data);
+    EXPECT_TRUE(VarnelLibrary::messages.empty());
+}
+
+TEST(InstallRun, MalformedScriptGivesTheMarkupError)
+{
+    RunFiles files("<install version=\"205\"></install>\r\n");
+    VarnelLibrary lib;
+    EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), ""), VarnelFalse);
+    EXPECT_STREQ(lib.ErrorStr(), "XML Error: Tag <qiv> expected");
+}
+
+TEST(ErrorStr, KeepsTheLastFailureUntilTheNextOne)
+{
+    VarnelLibrary lib;
+    ASSERT_NE(lib.ErrorStr(), nullptr);
+    EXPECT_STREQ(lib.ErrorStr(), "");
+
+    RunFiles good(RootTag("version=\"205\" instpathedit=\"3\""));
+    RunFiles bad(RootTag("version=\"300\""));
+    EXPECT_EQ(lib.Install(bad.script.c_str(), bad.data.c_str(), ""), VarnelFalse);
+    EXPECT_STREQ(lib.ErrorStr(), "Invalid install file version");
+    EXPECT_EQ(lib.Install(good.script.c_str(), good.data.c_str(), ""), VarnelTrue);
+    EXPECT_STREQ(lib.ErrorStr(), "Invalid install file version");
+    EXPECT_EQ(lib.UnInstall(nullptr), VarnelFalse);
+    EXPECT_STREQ(lib.ErrorStr(), "Cannot open file ");
+}
+
+TEST(InstallRun, WithoutCallbacksRunsSilentlyAndTakesTheProposal)
+{
+    RunFiles files(RootTag("version=\"205\" instpath=\"[Windows]\\App\" instpathedit=\"2\" uninstall=\"0\""));
+    VarnelLibrary lib;  // no callbacks registered
+    EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), ""), VarnelTrue);
+}
+
+TEST(InstallRun, RefusesAProposedFolderLongerThanTheQueryBuffer)
+{
+    const std::string longFolder = "C:\\" + std::string(270, 'a');
+    RunFiles files(RootTag("version=\"205\" name=\"Long\" instpath=\"" + longFolder + "\" instpathedit=\"2\""));
+    VarnelLibrary lib;
+    lib.RecordCallbacks();
+    EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), ""), VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), "The proposed installation folder is longer than 260 characters: " + longFolder);
+    EXPECT_TRUE(VarnelLibrary::queries.empty());
+
+    // Without a query callback nothing needs to fit the buffer: the proposal is taken.
+    lib.SetQueryProc(nullptr);
+    VarnelLibrary::messages.clear();
+    EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), ""), VarnelTrue);
+    EXPECT_EQ(VarnelLibrary::messages.back(), "Installation path: " + longFolder);
+}
+
+// The whole round: install with an uninstaller, then uninstall, then uninstall again.
+TEST(InstallRun, LeavesAnUninstallerThatRemovesItself)
+{
+    ScratchFolder scratch;
+    const std::string folder = scratch / "App Dir";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string id = "VarnelRoundTrip";
+    RunFiles files("<qiv version=\"205\" id=\"" + id + "\" name=\"Demo App\" instpath=\"[Program Files]\\Demo\" "
+                   "instpathedit=\"1\" uninstall=\"1\" extra=\"kept\"></qiv>\r\n");
+    VarnelLibrary lib;
+    lib.RecordCallbacks();
+
+    ASSERT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), folder.c_str()), VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(VarnelLibrary::messages,
+              (std::vector<std::string>{"Project name: Demo App", "Installation path: " + folder}));
+    const std::string uninstallScript = folder + "\\UnInstall.xml";
+    EXPECT_EQ(ReadWholeFile(uninstallScript),
+              "<qiv version=\"205\" id=\"" + id + "\" name=\"Demo App\" instpath=\"" + folder +
+                  "\" instpathedit=\"1\" uninstall=\"1\" extra=\"kept\"></qiv>\r\n");
+    EXPECT_EQ(ReadWholeFile(folder + "\\Varnel.dll"), ReadWholeFile(TestProgramFolder() + "\\Varnel.dll"));
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, UninstallKey + id, "DisplayName"), "Demo App");
+    // Quoted, because the folder holds a blank.
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, UninstallKey + id, "UninstallString"),
+              "\"" + folder + "\\UnInstall.exe\"");
+
+    VarnelLibrary::messages.clear();
+    lib.SetQueryProc(nullptr);
+    lib.SetQueryProc(VarnelLibrary::AnswerQuery);
+    ASSERT_EQ(lib.UnInstall(uninstallScript.c_str()), VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(VarnelLibrary::messages,
+              (std::vector<std::string>{"Uninstalling Project: Demo App", "  from: " + folder}));
+    EXPECT_TRUE(VarnelLibrary::queries.empty()) << "an uninstall never asks for a folder";
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, UninstallKey + id));
+    EXPECT_FALSE(FileExists(uninstallScript));
+    EXPECT_TRUE(FileExists(folder + "\\Varnel.dll")) << "the library copy is not the uninstall run's to remove";
+
+    EXPECT_EQ(lib.UnInstall(uninstallScript.c_str()), VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), "Cannot open file " + uninstallScript);
+}
+
+TEST(InstallRun, UninstallStringWithoutBlanksStaysUnquoted)
+{
+    ScratchFolder scratch;
+    const std::string folder = scratch / "AppDir";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    RunFiles files(RootTag("version=\"205\" id=\"VarnelUnquoted\" name=\"N\" instpathedit=\"1\" uninstall=\"-1\""));
+    VarnelLibrary lib;
+    ASSERT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), (folder + "\\").c_str()), VarnelTrue)
+        << lib.ErrorStr();
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, std::string(UninstallKey) + "VarnelUnquoted", "UninstallString"),
+              folder + "\\UnInstall.exe");
+    EXPECT_EQ(lib.UnInstall((folder + "\\UnInstall.xml").c_str()), VarnelTrue) << lib.ErrorStr();
+}
+
+TEST(InstallRun, UninstallFlagTestsTheLowByteOnly)
+{
+    ScratchFolder scratch;
+    RunFiles files(RootTag("version=\"205\" id=\"VarnelLowByte\" instpathedit=\"1\" uninstall=\"256\""));
+    VarnelLibrary lib;
+    ASSERT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), scratch.Path().c_str()), VarnelTrue);
+    EXPECT_FALSE(FileExists(scratch / "UnInstall.xml"));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(UninstallKey) + "VarnelLowByte"));
+}
+
+TEST(InstallRun, EmptyChosenFolderRemovesInstpathFromTheUninstallScript)
+{
+    ScratchFolder scratch;
+    RunFiles files(RootTag("version=\"205\" id=\"VarnelEmptyFolder\" instpath=\"C:\\x\" instpathedit=\"3\" uninstall=\"1\""));
+    // An empty folder puts the uninstall script in the current folder.
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(scratch.Path().c_str()));
+    VarnelLibrary lib;
+    VarnelBool result = lib.Install(files.script.c_str(), files.data.c_str(), "");
+    std::string saved = ReadWholeFile(scratch / "UnInstall.xml");
+    VarnelBool removed = lib.UnInstall((scratch / "UnInstall.xml").c_str());
+    SetCurrentDirectoryA(previous);
+    ASSERT_EQ(result, VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(saved, RootTag("version=\"205\" id=\"VarnelEmptyFolder\" instpathedit=\"3\" uninstall=\"1\""));
+    EXPECT_EQ(removed, VarnelTrue);
+}
+
+TEST(InstallRun, RefusesAnEmptyIdBeforeChangingAnything)
+{
+    const std::string message = "Error in install file: the project has no id, so no uninstaller can be registered";
+    const std::string uninstallKey = std::string(UninstallKey);
+    ASSERT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, uninstallKey.substr(0, uninstallKey.size() - 1)));
+    ScratchFolder scratch;
+    RunFiles files(RootTag("version=\"205\" id=\"\" name=\"NoId\" instpathedit=\"1\" uninstall=\"1\""));
+    VarnelLibrary lib;
+    EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), scratch.Path().c_str()), VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), message);
+    EXPECT_FALSE(FileExists(scratch / "UnInstall.xml"));
+
+    // An uninstall script without id must not delete the whole Uninstall key.
+    const std::string script = scratch / "UnInstall.xml";
+    WriteWholeFile(script, RootTag("version=\"205\" name=\"NoId\" instpath=\"" + scratch.Path() + "\""));
+    EXPECT_EQ(lib.UnInstall(script.c_str()), VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), message);
+    EXPECT_TRUE(FileExists(script));
+    EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, uninstallKey.substr(0, uninstallKey.size() - 1)));
+
+    // Without an uninstaller the id is not needed.
+    RunFiles plain(RootTag("version=\"205\" name=\"NoId\" instpathedit=\"3\""));
+    EXPECT_EQ(lib.Install(plain.script.c_str(), plain.data.c_str(), ""), VarnelTrue) << lib.ErrorStr();
+}
+
+TEST(InstallRun, UninstallSkipsLicenceElements)
+{
+    ScratchFolder scratch;
+    const std::string script = scratch / "UnInstall.xml";
+    WriteWholeFile(script, "<qiv version=\"205\" id=\"VarnelLicence\" name=\"L\">\r\n<license dll=\"x.dll\">l.txt</license>\r\n</qiv>\r\n");
+    VarnelLibrary lib;
+    lib.RecordCallbacks();
+    EXPECT_EQ(lib.UnInstall(script.c_str()), VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(VarnelLibrary::messages, (std::vector<std::string>{"Uninstalling Project: L", "  from: "}));
+}
