@@ -1,8 +1,58 @@
 #include "UInstaller.h"
 
+#include "FileOps.h"
+#include "UFileProcs.h"
+#include "UPathMacros.h"
+#include "UStringProcs.h"
 #include "UXMLTag.h"
 
-void TInstaller::RunProgram(TXMLTag& run, bool /*uninstallPass*/)
+namespace {
+
+const int ShowNormal = 1;  // SW_SHOWNORMAL
+const uint32_t ExitSuccess = 0;
+
+bool IsBlankOrControl(char c)
 {
-    RaiseUnsupportedElement(run);
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+std::string TrimControlsAndBlanks(const std::string& text)
+{
+    std::string::size_type first = 0;
+    std::string::size_type last = text.size();
+    while (first < last && IsBlankOrControl(text[first]))
+        ++first;
+    while (last > first && IsBlankOrControl(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+int LowByte(int32_t value) { return value & 0xFF; }
+
+}  // namespace
+
+void TInstaller::RunProgram(TXMLTag& run, bool uninstallPass)
+{
+    if (LowByte(run.GetParamAsInt("uninstall")) != (uninstallPass ? 1 : 0))
+        return;
+
+    const std::string program =
+        AddTrailingBackslash(PathMacros->ExpandMacros(run.GetParam("path"))) + TrimControlsAndBlanks(run.Text());
+    std::string commandLine = QuoteIfSpaced(program);
+    for (int i = 0; i < run.SubTagCount(); ++i) {
+        const TXMLTag& argument = run.SubTag(i);
+        if (argument.Name() != "cmd") {
+            // An element we do not know may have been meant to change the command line; running
+            // what we built so far could do something the script never asked for.
+            Report("WARNING: Can't execute\r\n%s", {commandLine});
+            return;
+        }
+        commandLine += " " + QuoteIfSpaced(PathMacros->ExpandMacros(argument.Text()));
+    }
+
+    Report("Executing: %s", {commandLine});
+    if (ExecAndWait(commandLine, "", ShowNormal) != ExitSuccess)
+        throw EInstallError("Execution failed");
+    if (LowByte(run.GetParamAsInt("delete")) != 0)
+        DeleteFileQuietly(program);
 }

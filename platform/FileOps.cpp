@@ -30,3 +30,26 @@ bool DeleteFileQuietly(const std::string& path)
 {
     return DeleteFileA(path.c_str()) != 0;
 }
+
+bool SetAttributesQuietly(const std::string& path, uint32_t attributes)
+{
+    return SetFileAttributesA(path.c_str(), attributes) != 0;
+}
+
+bool RemoveFolderQuietly(const std::string& path)
+{
+    return RemoveDirectoryA(path.c_str()) != 0;
+}
+
+bool MoveFileReplacing(const std::string& source, const std::string& target)
+{
+    return MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+std::string CreateTemporaryFileIn(const std::string& folder)
+{
+    char path[MAX_PATH + 1];
+    if (GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "vnl", 0, path) == 0)
+        return std::string();
+    return path;
+}

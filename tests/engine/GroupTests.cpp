@@ -1,0 +1,312 @@
+// File groups through the real library: extraction from stored and zlib members, the
+// overwrite rules, dates and attributes, failed extractions, and the uninstall modes.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "ScriptFixture.h"
+#include "TestSupport.h"
+#include "VarnelLibrary.h"
+
+namespace {
+
+std::string FileTag(int32_t pos, size_t size, const std::string& name, const std::string& extra = "")
+{
+    return "<file pos=\"" + std::to_string(pos) + "\" size=\"" + std::to_string(size) + "\" " + extra + ">" +
+           name + "</file>\r\n";
+}
+
+// One install or uninstall run in a scratch folder whose "App" subfolder is the installation
+// folder.
+class GroupRun : public ::testing::Test {
+protected:
+    ScratchFolder scratch;
+    std::string app = scratch / "App";
+    std::string script = scratch / "Install.xml";
+    std::string data = scratch / "data.bin";
+    VarnelLibrary lib;
+
+    void SetUp() override { lib.RecordCallbacks(); }
+
+    VarnelBool Install(const std::string& body, const std::string& blob)
+    {
+        WriteWholeFile(script, "<qiv version=\"205\" name=\"G\" instpathedit=\"1\">\r\n" + body + "</qiv>\r\n");
+        WriteWholeFile(data, blob);
+        VarnelLibrary::messages.clear();
+        return lib.Install(script.c_str(), data.c_str(), app.c_str());
+    }
+
+    VarnelBool Uninstall(const std::string& body, const std::string& instpath)
+    {
+        WriteWholeFile(script, "<qiv version=\"205\" id=\"VarnelGroupTest\" name=\"G\" instpath=\"" + instpath +
+                                   "\">\r\n" + body + "</qiv>\r\n");
+        VarnelLibrary::messages.clear();
+        return lib.UnInstall(script.c_str());
+    }
+
+    std::vector<std::string> Reported(std::vector<std::string> lines) const
+    {
+        lines.insert(lines.begin(), {"Project name: G", "Installation path: " + app});
+        return lines;
+    }
+};
+
+}  // namespace
+
+TEST_F(GroupRun, ExtractsStoredAndCompressedMembers)
+{
+    const std::string big(200000, 'z');  // spans several copy blocks
+    BlobBuilder blob;
+    int32_t readme = blob.AddCompressed("read me\r\n");
+    blob.AddBytes("unreferenced bytes");
+    int32_t stored = blob.AddStored("stored bytes");
+    int32_t large = blob.AddCompressed(big);
+    const std::string body = "<group name=\"[SYSTEM]\" path=\"[Install Path]\\sub\\deep\">\r\n" +
+                             FileTag(readme, 9, "readme.txt", "compressed=\"1\"") +
+                             FileTag(stored, 12, "stored.bin", "compressed=\"256\"") +
+                             FileTag(readme, 9, "again.txt", "compressed=\"1\"") +
+                             FileTag(large, big.size(), "big.bin", "compressed=\"1\"") +
+                             FileTag(99999, 0, "empty.txt", "compressed=\"1\"") + "</group>\r\n";
+    ASSERT_EQ(Install(body, blob.Bytes()), VarnelTrue) << lib.ErrorStr();
+
+    const std::string folder = app + "\\sub\\deep";
+    EXPECT_EQ(ReadWholeFile(folder + "\\readme.txt"), "read me\r\n");
+    EXPECT_EQ(ReadWholeFile(folder + "\\stored.bin"), "stored bytes");
+    EXPECT_EQ(ReadWholeFile(folder + "\\again.txt"), "read me\r\n");
+    EXPECT_EQ(ReadWholeFile(folder + "\\big.bin"), big);
+    EXPECT_TRUE(FileExists(folder + "\\empty.txt"));
+    EXPECT_EQ(ReadWholeFile(folder + "\\empty.txt"), "");
+    EXPECT_EQ(VarnelLibrary::messages,
+              Reported({"Group: [SYSTEM] on " + folder, "Installing: " + folder + "\\readme.txt",
+                        "Installing: " + folder + "\\stored.bin", "Installing: " + folder + "\\again.txt",
+                        "Installing: " + folder + "\\big.bin", "Installing: " + folder + "\\empty.txt"}));
+}
+
+TEST_F(GroupRun, OverwriteRulesAgainstExistingFiles)
+{
+    const int32_t packaged = DosDateTime(2020, 6, 15, 12, 0, 0);
+    const int32_t older = DosDateTime(2019, 1, 1, 8, 0, 0);
+    const int32_t newer = DosDateTime(2021, 3, 3, 9, 30, 0);
+    enum class Existing { None, Older, Same, Newer };
+    struct Case {
+        const char* overwrite;
+        Existing existing;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"0", Existing::None, true},    {"0", Existing::Newer, true},   {"256", Existing::Newer, true},
+        {"1", Existing::None, true},    {"1", Existing::Older, false},  {"1", Existing::Newer, false},
+        {"2", Existing::None, true},    {"2", Existing::Older, true},   {"2", Existing::Same, false},
+        {"2", Existing::Newer, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("overwrite=") + c.overwrite + " existing=" + std::to_string(int(c.existing)));
+        RemoveTree(app);
+        CreateDirectoryA(app.c_str(), nullptr);
+        const std::string target = app + "\\file.txt";
+        if (c.existing != Existing::None) {
+            WriteWholeFile(target, "old");
+            SetFileDosDateTime(target, c.existing == Existing::Older ? older
+                                       : c.existing == Existing::Same ? packaged
+                                                                      : newer);
+        }
+        BlobBuilder blob;
+        int32_t pos = blob.AddCompressed("new");
+        const std::string attr = std::to_string(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+        ASSERT_EQ(Install("<group path=\"[Install Path]\">\r\n" +
+                              FileTag(pos, 3, "file.txt",
+                                      std::string("compressed=\"1\" overwrite=\"") + c.overwrite + "\" date=\"" +
+                                          std::to_string(packaged) + "\" attr=\"" + attr + "\"") +
+                              "</group>\r\n",
+                          blob.Bytes()),
+                  VarnelTrue)
+            << lib.ErrorStr();
+        EXPECT_EQ(ReadWholeFile(target), c.written ? "new" : "old");
+        EXPECT_EQ(VarnelLibrary::messages.back(), (c.written ? "Installing: " : "Skipping: ") + target);
+        // Written or skipped, the file takes the element's date and attributes.
+        EXPECT_EQ(FileDosDateTime(target), packaged);
+        EXPECT_EQ(FileAttributes(target), static_cast<uint32_t>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+TEST_F(GroupRun, RejectsBadElementsWhenReached)
+{
+    struct Case {
+        std::string file;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {FileTag(0, 1, "x.txt", "overwrite=\"3\""), "Error in install file: invalid overwrite info"},
+        {FileTag(0, 1, "x.txt", "size=\"1k\""), "'1k' is not a valid integer value"},
+        {"<File pos=\"0\" size=\"1\">x.txt</File>\r\n", "Unsupported subtag <File> found in <group>"},
+        {"<file pos=\"-1\" size=\"1\">x.txt</file>\r\n",
+         "Error in install file: negative size or position for " + app + "\\x.txt"},
+        {"<file pos=\"0\" size=\"-5\">x.txt</file>\r\n",
+         "Error in install file: negative size or position for " + app + "\\x.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        RemoveTree(app);
+        EXPECT_EQ(Install("<group path=\"[Install Path]\">\r\n" + FileTag(0, 2, "first.txt") + c.file + "</group>\r\n",
+                          "ok"),
+                  VarnelFalse);
+        EXPECT_EQ(lib.ErrorStr(), c.error);
+        EXPECT_EQ(ReadWholeFile(app + "\\first.txt"), "ok") << "files before the bad one stay";
+        EXPECT_FALSE(FileExists(app + "\\x.txt"));
+    }
+}
+
+TEST_F(GroupRun, FailedExtractionKeepsTheEarlierVersion)
+{
+    const std::string valid = Compress("the new version of the file");
+    std::string corrupted = valid;
+    corrupted[5] = static_cast<char>(corrupted[5] ^ 0x55);
+    struct Case {
+        const char* label;
+        std::string blob;
+        std::string file;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"stored member cut short", "12345", FileTag(0, 10, "f.txt"), "Stream read error"},
+        {"position beyond the blob", "12345", FileTag(100, 3, "f.txt"), "Stream read error"},
+        {"zlib stream cut short", valid.substr(0, valid.size() / 2), FileTag(0, 27, "f.txt", "compressed=\"1\""),
+         "Stream read error"},
+        {"zlib stream shorter than size", valid, FileTag(0, 40, "f.txt", "compressed=\"1\""), "Stream read error"},
+        {"corrupted zlib stream", corrupted, FileTag(0, 27, "f.txt", "compressed=\"1\""), "error"},
+        {"not zlib at all", "plain text, no zlib header", FileTag(0, 5, "f.txt", "compressed=\"1\""), "error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RemoveTree(app);
+        CreateDirectoryA(app.c_str(), nullptr);
+        WriteWholeFile(app + "\\f.txt", "earlier version");
+        EXPECT_EQ(Install("<group path=\"[Install Path]\">\r\n" + c.file + "</group>\r\n", c.blob), VarnelFalse);
+        EXPECT_EQ(lib.ErrorStr(), c.error);
+        EXPECT_EQ(ReadWholeFile(app + "\\f.txt"), "earlier version");
+
+        // Nothing else is left in the folder: no temporary file, no partial file.
+        WIN32_FIND_DATAA found;
+        HANDLE find = FindFirstFileA((app + "\\*").c_str(), &found);
+        std::vector<std::string> names;
+        do {
+            if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..")
+                names.push_back(found.cFileName);
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
+        EXPECT_EQ(names, std::vector<std::string>{"f.txt"});
+    }
+}
+
+TEST_F(GroupRun, FileHeldOpenCountsAsMissingAndCannotBeReplaced)
+{
+    CreateDirectoryA(app.c_str(), nullptr);
+    const std::string target = app + "\\busy.txt";
+    WriteWholeFile(target, "busy");
+    HANDLE held = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    VarnelBool result =
+        Install("<group path=\"[Install Path]\">\r\n" + FileTag(0, 3, "busy.txt", "overwrite=\"1\"") + "</group>\r\n",
+                "new");
+    CloseHandle(held);
+    EXPECT_EQ(result, VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), "Cannot create file " + target);
+    EXPECT_EQ(VarnelLibrary::messages.back(), "Installing: " + target);
+    EXPECT_EQ(ReadWholeFile(target), "busy");
+}
+
+TEST_F(GroupRun, UninstallModes)
+{
+    struct Case {
+        const char* params;
+        std::vector<std::string> remaining;  // what is left of the folder, "" for the folder itself
+        std::vector<std::string> reports;    // after the two run lines; %F stands for the folder
+    };
+    const std::vector<Case> cases = {
+        {"filedeletion=\"1\"", {"", "readonly.txt", "other.txt", "sub\\inner.txt"}, {"Deleting files installed on %F", "Deleting: %F\\listed.txt", "Deleting: %F\\readonly.txt", "Deleting: %F\\missing.txt"}},
+        {"filedeletion=\"2\"", {"", "sub\\inner.txt"}, {"Deleting all files from %F"}},
+        {"filedeletion=\"2\" dirdeletion=\"1\"", {"", "sub\\inner.txt"}, {"Deleting all files from %F"}},
+        {"dirdeletion=\"2\"", {}, {"Removing folder %F and all contents"}},
+        {"filedeletion=\"257\" dirdeletion=\"3\"", {"", "listed.txt", "readonly.txt", "other.txt", "sub\\inner.txt"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        RemoveTree(app);
+        CreateDirectoryA(app.c_str(), nullptr);
+        CreateDirectoryA((app + "\\sub").c_str(), nullptr);
+        for (const char* name : {"listed.txt", "readonly.txt", "other.txt", "sub\\inner.txt"})
+            WriteWholeFile(app + "\\" + name, name);
+        SetFileAttributesA((app + "\\readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+        SetFileAttributesA((app + "\\other.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+
+        const std::string body = std::string("<group path=\"[Install Path]\" ") + c.params + ">\r\n" +
+                                 FileTag(0, 0, "listed.txt") + FileTag(0, 0, "readonly.txt") +
+                                 FileTag(0, 0, "missing.txt") + "</group>\r\n";
+        ASSERT_EQ(Uninstall(body, app), VarnelTrue) << lib.ErrorStr();
+        std::vector<std::string> expected = {"Uninstalling Project: G", "  from: " + app};
+        for (std::string line : c.reports) {
+            line.replace(line.find("%F"), 2, app);
+            expected.push_back(line);
+        }
+        EXPECT_EQ(VarnelLibrary::messages, expected);
+        for (const char* name : {"", "listed.txt", "readonly.txt", "other.txt", "sub\\inner.txt"}) {
+            bool kept = std::find(c.remaining.begin(), c.remaining.end(), name) != c.remaining.end();
+            std::string path = *name ? app + "\\" + name : app;
+            EXPECT_EQ(*name ? FileExists(path) : DirectoryExists(path), kept) << path;
+        }
+        if (FileExists(app + "\\readonly.txt"))
+            SetFileAttributesA((app + "\\readonly.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+TEST_F(GroupRun, EmptyFolderRemovalOnlyWhenEmpty)
+{
+    const std::string body = "<group path=\"[Install Path]\" filedeletion=\"1\" dirdeletion=\"1\">\r\n" +
+                             FileTag(0, 0, "a.txt") + "</group>\r\n";
+    // A missing folder counts as empty: reported, and the failed removal is ignored.
+    ASSERT_EQ(Uninstall(body, app), VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(VarnelLibrary::messages.back(), "Removing empty folder " + app);
+
+    CreateDirectoryA(app.c_str(), nullptr);
+    WriteWholeFile(app + "\\a.txt", "a");
+    WriteWholeFile(app + "\\user.txt", "kept");
+    ASSERT_EQ(Uninstall(body, app), VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(VarnelLibrary::messages.back(), "Deleting: " + app + "\\a.txt");
+    EXPECT_TRUE(FileExists(app + "\\user.txt"));
+
+    DeleteFileA((app + "\\user.txt").c_str());
+    ASSERT_EQ(Uninstall(body, app), VarnelTrue) << lib.ErrorStr();
+    EXPECT_FALSE(DirectoryExists(app));
+}
+
+TEST_F(GroupRun, RefusesToWipeFoldersThatAreNotTheProducts)
+{
+    CreateDirectoryA(app.c_str(), nullptr);
+    WriteWholeFile(app + "\\keep.txt", "keep");
+    struct Case {
+        std::string instpath;
+        std::string groupPath;
+        std::string folder;  // as the message names it
+    };
+    const std::vector<Case> cases = {
+        {"", "[Install Path]\\", "\\"},
+        {"", "", ""},
+        {app, "relative\\folder", "relative\\folder"},
+        {app, "C:\\", "C:\\"},
+        {app, "c:", "c:"},
+        {app, "\\\\server\\share", "\\\\server\\share"},
+    };
+    for (const char* mode : {"filedeletion=\"2\"", "dirdeletion=\"2\""}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(mode) + " " + c.groupPath);
+            EXPECT_EQ(Uninstall("<group path=\"" + c.groupPath + "\" " + mode + "></group>\r\n", c.instpath),
+                      VarnelFalse);
+            EXPECT_EQ(lib.ErrorStr(), "Error in uninstall file: refusing to delete all contents of \"" + c.folder +
+                                          "\", which is not a full folder path");
+        }
+    }
+    EXPECT_TRUE(FileExists(app + "\\keep.txt"));
+}
