@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Exception.h"
+#include "MemoryStream.h"
+#include "UXMLTag.h"
+
+namespace {
+
+// The parameters as "name=value" in their order.
+std::vector<std::string> Params(const TXMLTag& tag)
+{
+    std::vector<std::string> params;
+    for (int i = 0; i < tag.ParamCount(); ++i) params.push_back(tag.ParamName(i) + "=" + tag.ParamValue(i));
+    return params;
+}
+
+}  // namespace
+
+TEST(XMLTag, GetParamAsIntFollowsTheScriptIntegerSyntax)
+{
+    struct Case { std::string value; int32_t expected; bool valid; };
+    const std::vector<Case> cases = {
+        {"0", 0, true},
+        {"12", 12, true},
+        {" 12", 12, true},
+        {"   -7", -7, true},
+        {"+5", 5, true},
+        {"-0", 0, true},
+        {"007", 7, true},
+        {"2147483647", 2147483647, true},
+        {"0000000000002147483647", 2147483647, true},
+        {"-2147483648", INT32_MIN, true},
+        {"$FFFFFFFF", -1, true},
+        {"$80000002", -2147483646, true},
+        {"$fF", 255, true},
+        {"$000000001", 1, true},
+        {"0x1f", 31, true},
+        {"0X1F", 31, true},
+        {"x10", 16, true},
+        {"X10", 16, true},
+        {" $10", 16, true},
+        {"12 ", 0, false},
+        {"2147483648", 0, false},
+        {"-2147483649", 0, false},
+        {"99999999999999999999", 0, false},
+        {"$100000000", 0, false},
+        {"-$10", 0, false},
+        {"+$10", 0, false},
+        {"-0x10", 0, false},
+        {"abc", 0, false},
+        {"12a", 0, false},
+        {"+", 0, false},
+        {"-", 0, false},
+        {"- 5", 0, false},
+        {"$", 0, false},
+        {"x", 0, false},
+        {"0x", 0, false},
+        {"0x-1", 0, false},
+        {"0x0x1", 0, false},
+        {"00x1", 0, false},
+        {"$G", 0, false},
+        {"1.5", 0, false},
+        {"1e3", 0, false},
+        {"\t5", 0, false},  // only the space is skipped
+        {"   ", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("'" + c.value + "'");
+        TXMLTag tag("t");
+        tag.SetParam("v", c.value);
+        if (c.valid) {
+            EXPECT_EQ(tag.GetParamAsInt("v"), c.expected);
+            continue;
+        }
+        try {
+            tag.GetParamAsInt("v");
+            ADD_FAILURE() << "no error";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), "'" + c.value + "' is not a valid integer value");
+        }
+    }
+}
+
+TEST(XMLTag, AbsentParametersReadAsEmptyAndZero)
+{
+    TXMLTag tag("t");
+    tag.SetParam("gone", "5");
+    tag.SetParam("gone", "");
+    for (const char* name : {"missing", "gone"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(tag.GetParam(name), "");
+        EXPECT_EQ(tag.GetParamAsInt(name), 0);
+    }
+}
+
+TEST(XMLTag, SetParamSetsReplacesInPlaceAndRemoves)
+{
+    struct Step { std::string name, value; };
+    struct Case { const char* title; std::vector<Step> steps; std::vector<std::string> params; };
+    const std::vector<Case> cases = {
+        {"appends in order", {{"a", "1"}, {"b", "2"}, {"c", "3"}}, {"a=1", "b=2", "c=3"}},
+        {"replaces in place, with the later letter case", {{"a", "1"}, {"b", "2"}, {"A", "9"}}, {"A=9", "b=2"}},
+        {"empty value removes", {{"a", "1"}, {"b", "2"}, {"A", ""}}, {"b=2"}},
+        {"empty value of an absent name stores nothing", {{"a", ""}}, {}},
+        {"values may hold '='", {{"a", "x=y"}}, {"a=x=y"}},
+        {"an empty name is a name", {{"", "1"}, {"a", "2"}, {"", "3"}}, {"=3", "a=2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TXMLTag tag("t");
+        for (const Step& step : c.steps) tag.SetParam(step.name, step.value);
+        EXPECT_EQ(Params(tag), c.params);
+    }
+}
+
+TEST(XMLTag, GetParamIgnoresCase)
+{
+    TXMLTag tag("t");
+    tag.SetParam("InstPath", "C:\\Program Files\\X");
+    tag.SetParam("a", "x=y");
+    EXPECT_EQ(tag.GetParam("instpath"), "C:\\Program Files\\X");
+    EXPECT_EQ(tag.GetParam("INSTPATH"), "C:\\Program Files\\X");
+    EXPECT_EQ(tag.GetParam("a"), "x=y");
+    EXPECT_EQ(tag.GetParam("inst"), "");
+}
+
+TEST(XMLTag, SubTagsKeepTheirOrderAndIndexesAreChecked)
+{
+    TXMLTag tag("t");
+    tag.AddSubTag("a");
+    tag.AddSubTag("b").SetText("x");
+    ASSERT_EQ(tag.SubTagCount(), 2);
+    EXPECT_EQ(tag.SubTag(0).Name(), "a");
+    EXPECT_EQ(tag.SubTag(1).Text(), "x");
+    for (int index : {-1, 2, 1000}) {
+        SCOPED_TRACE(index);
+        try {
+            tag.SubTag(index);
+            ADD_FAILURE() << "no error";
+        } catch (const EListError& e) {
+            EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(index) + ")");
+        }
+    }
+    EXPECT_THROW(tag.ParamName(0), EListError);
+}
+
+TEST(XMLTag, ClearKeepsOnlyTheName)
+{
+    TXMLTag tag("t");
+    tag.SetParam("a", "1");
+    tag.SetText("text");
+    tag.AddSubTag("s");
+    tag.Clear();
+    EXPECT_EQ(tag.Name(), "t");
+    EXPECT_EQ(tag.ParamCount(), 0);
+    EXPECT_EQ(tag.Text(), "");
+    EXPECT_EQ(tag.SubTagCount(), 0);
+}
+
+TEST(XMLTag, LoadsFromTheTokenisersCurrentToken)
+{
+    TMemoryStream stream("<item size=\"10\">Readme.txt</item><next>");
+    TTokeniser t(stream);
+    TXMLTag tag("item");
+    tag.LoadFromTokeniser(t);
+    EXPECT_EQ(tag.GetParamAsInt("size"), 10);
+    EXPECT_EQ(tag.Text(), "Readme.txt");
+    EXPECT_EQ(t.Kind(), tkOpenTag);  // the token after the closing tag is current
+    EXPECT_EQ(t.TagName(), "next");
+}
