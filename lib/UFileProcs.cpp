@@ -47,14 +47,16 @@ void DeleteFileEntry(const std::string& path, uint32_t attributes, void* data)
 {
     if (attributes & (FolderBit | VolumeLabelBit)) return;
     ClearReadOnlyAndHidden(path, attributes);
-    if (!RemoveFile(path)) *static_cast<bool*>(data) = false;
+    if (!(IsLink(attributes) ? RemoveLink(path) : RemoveFile(path))) *static_cast<bool*>(data) = false;
 }
 
 void DeleteAnyEntry(const std::string& path, uint32_t attributes, void* data)
 {
     ClearReadOnlyAndHidden(path, attributes);
     bool removed;
-    if (IsFolder(attributes))
+    if (IsLink(attributes))
+        removed = RemoveLink(path);
+    else if (IsFolder(attributes))
         removed = RemoveFolder(path);
     else if (attributes & VolumeLabelBit)
         removed = true;
@@ -114,7 +116,7 @@ bool DeleteFolderTree(const std::string& folder)
     const uint32_t attributes = GetPathAttributes(path);
     if (attributes != NoAttributes && IsLink(attributes)) {
         ClearReadOnlyAndHidden(path, attributes);
-        return IsFolder(attributes) ? RemoveFolder(path) : RemoveFile(path);
+        return RemoveLink(path);
     }
     if (!DeleteFolderContents(folder)) return false;
     SetPathAttributes(path, GetPathAttributes(path) & ~ReadOnlyAndHidden);

@@ -21,18 +21,42 @@ bool SetPathAttributes(const std::string& path, uint32_t attributes)
     return SetFileAttributesA(path.c_str(), attributes) != FALSE;
 }
 
+namespace {
+UniqueFile OpenLinkItself(const std::string& path, DWORD access);
+}
+
 bool SetLinkAttributes(const std::string& path, uint32_t attributes)
 {
-    UniqueFile link(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                nullptr));
+    UniqueFile link = OpenLinkItself(path, FILE_WRITE_ATTRIBUTES);
     if (!link) return false;
     // Zero times leave the dates as they are; zero attributes would too, so a link whose bits
     // are all cleared is given the neutral value instead.
     FILE_BASIC_INFO info = {};
     info.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
     return SetFileInformationByHandle(link.get(), FileBasicInfo, &info, sizeof info) != FALSE;
+}
+
+namespace {
+UniqueFile OpenLinkItself(const std::string& path, DWORD access)
+{
+    return UniqueFile(CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+}
+
+bool RemoveLink(const std::string& path)
+{
+    {
+        UniqueFile link = OpenLinkItself(path, DELETE);
+        FILE_DISPOSITION_INFO disposition = {TRUE};
+        if (link && SetFileInformationByHandle(link.get(), FileDispositionInfo, &disposition, sizeof disposition))
+            return true;
+    }
+    // Wine refuses the disposition of a link to a folder that is not empty, but removes such a
+    // link through RemoveDirectoryA, as Windows does; whether the link is gone is the answer.
+    RemoveDirectoryA(path.c_str());
+    return GetPathAttributes(path) == NoAttributes;
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }

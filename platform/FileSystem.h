@@ -40,6 +40,10 @@ bool SetLinkAttributes(const std::string& path, uint32_t attributes);
 bool RemoveFile(const std::string& path);
 // RemoveDirectoryA: one empty folder, or a junction or symbolic link to a folder (only the link).
 bool RemoveFolder(const std::string& path);
+// Removes a junction or symbolic link itself, never what it points to: the link is opened with
+// FILE_FLAG_OPEN_REPARSE_POINT and marked for deletion through its own handle (DeleteFileA
+// and RemoveDirectoryA may act on the link's target).
+bool RemoveLink(const std::string& path);
 // CreateDirectoryA with default security: one level, the parent must exist.
 bool MakeFolder(const std::string& path);
 // True when the name exists and is a folder.

@@ -315,3 +315,70 @@ TEST(FileDate, FileHeldOpenByAnotherProcessHasNoDate)
     }
     EXPECT_EQ(date, GetFileDate(file));
 }
+
+namespace {
+bool IsLink(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// A symbolic link to a folder, made by the system under test. Wine's CreateSymbolicLinkA reports
+// success without making anything, so the result is the link's presence, not the call's answer.
+bool TryMakeFolderLink(const std::string& link, const std::string& target)
+{
+    const DWORD allowUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | allowUnprivileged);
+    return IsLink(link);
+}
+}
+
+TEST(LinkSafety, LinksMadeBySystemAreRemovedNotEntered)
+{
+    ScratchFolder scratch;
+    const std::string target = scratch / "target", tree = scratch / "tree";
+    MakeFolder(target);
+    MakeFile(target + "\\keep.txt");
+    MakeFolder(tree);
+    MakeFile(tree + "\\file.txt");
+    if (!TryMakeFolderLink(tree + "\\link", target))
+        GTEST_SKIP() << "this system cannot create a folder link (Wine reports success and makes none)";
+    EXPECT_TRUE(DeleteFolderTree(tree));
+    EXPECT_FALSE(DirectoryExists(tree));
+    EXPECT_TRUE(FileExists(target + "\\keep.txt"));
+}
+
+// The tree comes from the host (tests/lib/make-links.sh): C:\work\links\tree holds links to
+// C:\work\links\target and a folder link in a sub-folder. Host links to files are left out:
+// Wine 8 reports them as plain files, without the reparse-point bit, so no routine can tell them
+// from the files they point to.
+TEST(LinkSafety, HostLinksAreRemovedNotEntered)
+{
+    char current[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, current);
+    const std::string links = std::string(current) + "\\links";
+    const std::string tree = links + "\\tree", target = links + "\\target";
+    if (!DirectoryExists(tree)) GTEST_SKIP() << "the host link fixture is missing; run through ctest";
+    ASSERT_TRUE(IsLink(tree + "\\link")) << "a host link to a folder shows the reparse-point bit";
+    SetFileAttributesA((target + "\\keep.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+
+    EXPECT_TRUE(DeleteFilesInFolder(tree));
+    EXPECT_FALSE(FileExists(tree + "\\file.txt"));
+    EXPECT_TRUE(FileExists(target + "\\keep.txt"));
+
+    // Wine 8 cannot remove a host link to a folder that is not empty by any call (the link stays
+    // and the routines answer false); Windows removes the link. Either way nothing behind it is touched.
+    const bool treeRemoved = DeleteFolderTree(tree);
+    EXPECT_EQ(treeRemoved, !DirectoryExists(tree));
+    EXPECT_FALSE(FileExists(tree + "\\sub\\file.txt"));
+    EXPECT_TRUE(FileExists(target + "\\keep.txt"));
+    EXPECT_TRUE(FileExists(target + "\\inner\\deep.txt"));
+    EXPECT_TRUE(GetFileAttributesA((target + "\\keep.txt").c_str()) & FILE_ATTRIBUTE_READONLY)
+        << "the bits of what a link points to stay as they are";
+
+    // A tree that is itself a link goes as a link, or stays: never emptied.
+    const bool topRemoved = DeleteFolderTree(links + "\\toplink");
+    EXPECT_EQ(topRemoved, GetFileAttributesA((links + "\\toplink").c_str()) == INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(FileExists(target + "\\keep.txt"));
+    EXPECT_TRUE(FileExists(target + "\\inner\\deep.txt"));
+}
