@@ -1,6 +1,6 @@
 #include "UInstaller.h"
 
-#include "FileOps.h"
+#include "FileSystem.h"
 #include "FileStream.h"
 #include "Format.h"
 #include "Registry.h"
@@ -114,7 +114,7 @@ void TInstaller::UninstallFromScript(const std::string& scriptFile)
     LoadScript(scriptFile);
     UninstallProject(script_.Root());
     UnregisterUninstaller();
-    DeleteFileQuietly(scriptFile);
+    RemoveFile(scriptFile);
 }
 
 void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "FileOps.h"
+#include "FileSystem.h"
 #include "FileStream.h"
 #include "Format.h"
 #include "UFileProcs.h"
@@ -47,7 +47,7 @@ public:
     ~TemporaryFile()
     {
         if (!path_.empty())
-            DeleteFileQuietly(path_);
+            RemoveFile(path_);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -128,7 +128,7 @@ void TInstaller::InstallFile(TXMLTag& file, const std::string& folder)
     }
     // The date goes first: a read-only attribute would stop it from being set.
     SetFileDate(target, date);
-    SetAttributesQuietly(target, static_cast<uint32_t>(file.GetParamAsInt("attr")));
+    SetPathAttributes(target, static_cast<uint32_t>(file.GetParamAsInt("attr")));
 }
 
 // The member is written to a temporary file beside the target, which replaces the target only
@@ -186,7 +186,7 @@ void TInstaller::UninstallGroup(TXMLTag& group)
     if (dirDeletion == 1) {
         if (IsFolderEmpty(folder)) {
             Report("Removing empty folder %s", {folder});
-            RemoveFolderQuietly(folder);
+            RemoveFolder(folder);
         }
     } else if (dirDeletion == 2) {
         Report("Removing folder %s and all contents", {folder});
@@ -198,5 +198,5 @@ void TInstaller::UninstallFile(TXMLTag& file, const std::string& folder)
 {
     const std::string target = AddTrailingBackslash(folder) + file.Text();
     Report("Deleting: %s", {target});
-    DeleteFileQuietly(target);
+    RemoveFile(target);
 }

@@ -1,6 +1,6 @@
 #include "UInstaller.h"
 
-#include "FileOps.h"
+#include "FileSystem.h"
 #include "UFileProcs.h"
 #include "UPathMacros.h"
 #include "UStringProcs.h"
@@ -54,5 +54,5 @@ void TInstaller::RunProgram(TXMLTag& run, bool uninstallPass)
     if (ExecAndWait(commandLine, "", ShowNormal) != ExitSuccess)
         throw EInstallError("Execution failed");
     if (LowByte(run.GetParamAsInt("delete")) != 0)
-        DeleteFileQuietly(program);
+        RemoveFile(program);
 }
