@@ -230,7 +230,7 @@ TEST_F(GroupRun, UninstallModes)
         {"filedeletion=\"2\"", {"", "sub\\inner.txt"}, {"Deleting all files from %F"}},
         {"filedeletion=\"2\" dirdeletion=\"1\"", {"", "sub\\inner.txt"}, {"Deleting all files from %F"}},
         {"dirdeletion=\"2\"", {}, {"Removing folder %F and all contents"}},
-        {"filedeletion=\"257\" dirdeletion=\"3\"", {"", "listed.txt", "readonly.txt", "other.txt", "sub\\inner.txt"}, {}},
+        {"filedeletion=\"256\" dirdeletion=\"3\"", {"", "listed.txt", "readonly.txt", "other.txt", "sub\\inner.txt"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.params);

@@ -23,13 +23,14 @@ std::string RootTag(const std::string& params)
     return "<qiv " + params + "></qiv>\r\n";
 }
 
-// A run's inputs in a scratch folder: the script, an empty data blob.
+// A run's inputs in a scratch folder: the script and an empty data blob, named after a label so
+// that one test can hold several.
 struct RunFiles {
-    ScratchFolder scratch;
-    std::string script = scratch / "Install.xml";
-    std::string data = scratch / "data.bin";
+    std::string script;
+    std::string data;
 
-    explicit RunFiles(const std::string& scriptText)
+    RunFiles(const ScratchFolder& scratch, const std::string& scriptText, const std::string& label = "Install")
+        : script(scratch / (label + ".xml")), data(scratch / (label + ".bin"))
     {
         WriteWholeFile(script, scriptText);
         WriteWholeFile(data, "");
@@ -64,7 +65,8 @@ TEST(InstallRun, ChoosesTheFolderByInstpathedit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("instpathedit=") + c.edit + " supplied=" + c.supplied);
-        RunFiles files(RootTag(std::string("version=\"205\" name=\"Demo\" instpath=\"[Windows]\\App\" instpathedit=\"") +
+        ScratchFolder scratch;
+        RunFiles files(scratch, RootTag(std::string("version=\"205\" name=\"Demo\" instpath=\"[Windows]\\App\" instpathedit=\"") +
                                c.edit + "\""));
         VarnelLibrary lib;
         lib.RecordCallbacks();
@@ -100,10 +102,11 @@ TEST(InstallRun, AcceptsOnlyVersions200To205InBothRuns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        RunFiles files(RootTag(std::string(c.version) + " id=\"VarnelVersionTest\" name=\"V\" instpathedit=\"3\""));
+        ScratchFolder scratch;
+        RunFiles files(scratch, RootTag(std::string(c.version) + " id=\"VarnelVersionTest\" name=\"V\" instpathedit=\"3\""));
         VarnelLibrary lib;
         lib.RecordCallbacks();
-        EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), files.scratch.Path().c_str()),
+        EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), scratch.Path().c_str()),
                   c.error.empty() ? VarnelTrue : VarnelFalse);
         if (!c.error.empty()) {
             EXPECT_EQ(lib.ErrorStr(), c.error);
@@ -120,7 +123,8 @@ TEST(InstallRun, AcceptsOnlyVersions200To205InBothRuns)
 
 TEST(InstallRun, RejectsUnknownSubtagsWhenReached)
 {
-    RunFiles files("<qiv version=\"205\" name=\"Demo\" instpathedit=\"3\">\r\n<Group name=\"x\"></Group>\r\n</qiv>\r\n");
+    ScratchFolder scratch;
+    RunFiles files(scratch, "<qiv version=\"205\" name=\"Demo\" instpathedit=\"3\">\r\n<Group name=\"x\"></Group>\r\n</qiv>\r\n");
     VarnelLibrary lib;
     lib.RecordCallbacks();
     EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), "C:\\x"), VarnelFalse);
@@ -145,7 +149,8 @@ TEST(InstallRun, MissingScriptOrDataFileNamesThePath)
 
 TEST(InstallRun, MalformedScriptGivesTheMarkupError)
 {
-    RunFiles files("<install version=\"205\"></install>\r\n");
+    ScratchFolder scratch;
+    RunFiles files(scratch, "<install version=\"205\"></install>\r\n");
     VarnelLibrary lib;
     EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), ""), VarnelFalse);
     EXPECT_STREQ(lib.ErrorStr(), "XML Error: Tag <qiv> expected");
@@ -157,8 +162,9 @@ TEST(ErrorStr, KeepsTheLastFailureUntilTheNextOne)
     ASSERT_NE(lib.ErrorStr(), nullptr);
     EXPECT_STREQ(lib.ErrorStr(), "");
 
-    RunFiles good(RootTag("version=\"205\" instpathedit=\"3\""));
-    RunFiles bad(RootTag("version=\"300\""));
+    ScratchFolder scratch;
+    RunFiles good(scratch, RootTag("version=\"205\" instpathedit=\"3\""));
+    RunFiles bad(scratch, RootTag("version=\"300\""), "Bad");
     EXPECT_EQ(lib.Install(bad.script.c_str(), bad.data.c_str(), ""), VarnelFalse);
     EXPECT_STREQ(lib.ErrorStr(), "Invalid install file version");
     EXPECT_EQ(lib.Install(good.script.c_str(), good.data.c_str(), ""), VarnelTrue);
@@ -169,7 +175,8 @@ TEST(ErrorStr, KeepsTheLastFailureUntilTheNextOne)
 
 TEST(InstallRun, WithoutCallbacksRunsSilentlyAndTakesTheProposal)
 {
-    RunFiles files(RootTag("version=\"205\" instpath=\"[Windows]\\App\" instpathedit=\"2\" uninstall=\"0\""));
+    ScratchFolder scratch;
+    RunFiles files(scratch, RootTag("version=\"205\" instpath=\"[Windows]\\App\" instpathedit=\"2\" uninstall=\"0\""));
     VarnelLibrary lib;  // no callbacks registered
     EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), ""), VarnelTrue);
 }
@@ -177,7 +184,8 @@ TEST(InstallRun, WithoutCallbacksRunsSilentlyAndTakesTheProposal)
 TEST(InstallRun, RefusesAProposedFolderLongerThanTheQueryBuffer)
 {
     const std::string longFolder = "C:\\" + std::string(270, 'a');
-    RunFiles files(RootTag("version=\"205\" name=\"Long\" instpath=\"" + longFolder + "\" instpathedit=\"2\""));
+    ScratchFolder scratch;
+    RunFiles files(scratch, RootTag("version=\"205\" name=\"Long\" instpath=\"" + longFolder + "\" instpathedit=\"2\""));
     VarnelLibrary lib;
     lib.RecordCallbacks();
     EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), ""), VarnelFalse);
@@ -198,7 +206,7 @@ TEST(InstallRun, LeavesAnUninstallerThatRemovesItself)
     const std::string folder = scratch / "App Dir";
     CreateDirectoryA(folder.c_str(), nullptr);
     const std::string id = "VarnelRoundTrip";
-    RunFiles files("<qiv version=\"205\" id=\"" + id + "\" name=\"Demo App\" instpath=\"[Program Files]\\Demo\" "
+    RunFiles files(scratch, "<qiv version=\"205\" id=\"" + id + "\" name=\"Demo App\" instpath=\"[Program Files]\\Demo\" "
                    "instpathedit=\"1\" uninstall=\"1\" extra=\"kept\"></qiv>\r\n");
     VarnelLibrary lib;
     lib.RecordCallbacks();
@@ -236,7 +244,7 @@ TEST(InstallRun, UninstallStringWithoutBlanksStaysUnquoted)
     ScratchFolder scratch;
     const std::string folder = scratch / "AppDir";
     CreateDirectoryA(folder.c_str(), nullptr);
-    RunFiles files(RootTag("version=\"205\" id=\"VarnelUnquoted\" name=\"N\" instpathedit=\"1\" uninstall=\"-1\""));
+    RunFiles files(scratch, RootTag("version=\"205\" id=\"VarnelUnquoted\" name=\"N\" instpathedit=\"1\" uninstall=\"-1\""));
     VarnelLibrary lib;
     ASSERT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), (folder + "\\").c_str()), VarnelTrue)
         << lib.ErrorStr();
@@ -248,7 +256,7 @@ TEST(InstallRun, UninstallStringWithoutBlanksStaysUnquoted)
 TEST(InstallRun, UninstallFlagTestsTheLowByteOnly)
 {
     ScratchFolder scratch;
-    RunFiles files(RootTag("version=\"205\" id=\"VarnelLowByte\" instpathedit=\"1\" uninstall=\"256\""));
+    RunFiles files(scratch, RootTag("version=\"205\" id=\"VarnelLowByte\" instpathedit=\"1\" uninstall=\"256\""));
     VarnelLibrary lib;
     ASSERT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), scratch.Path().c_str()), VarnelTrue);
     EXPECT_FALSE(FileExists(scratch / "UnInstall.xml"));
@@ -258,7 +266,7 @@ TEST(InstallRun, UninstallFlagTestsTheLowByteOnly)
 TEST(InstallRun, EmptyChosenFolderRemovesInstpathFromTheUninstallScript)
 {
     ScratchFolder scratch;
-    RunFiles files(RootTag("version=\"205\" id=\"VarnelEmptyFolder\" instpath=\"C:\\x\" instpathedit=\"3\" uninstall=\"1\""));
+    RunFiles files(scratch, RootTag("version=\"205\" id=\"VarnelEmptyFolder\" instpath=\"C:\\x\" instpathedit=\"3\" uninstall=\"1\""));
     // An empty folder puts the uninstall script in the current folder.
     char previous[MAX_PATH];
     GetCurrentDirectoryA(MAX_PATH, previous);
@@ -279,7 +287,7 @@ TEST(InstallRun, RefusesAnEmptyIdBeforeChangingAnything)
     const std::string uninstallKey = std::string(UninstallKey);
     ASSERT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, uninstallKey.substr(0, uninstallKey.size() - 1)));
     ScratchFolder scratch;
-    RunFiles files(RootTag("version=\"205\" id=\"\" name=\"NoId\" instpathedit=\"1\" uninstall=\"1\""));
+    RunFiles files(scratch, RootTag("version=\"205\" id=\"\" name=\"NoId\" instpathedit=\"1\" uninstall=\"1\""));
     VarnelLibrary lib;
     EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), scratch.Path().c_str()), VarnelFalse);
     EXPECT_EQ(lib.ErrorStr(), message);
@@ -294,7 +302,7 @@ TEST(InstallRun, RefusesAnEmptyIdBeforeChangingAnything)
     EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, uninstallKey.substr(0, uninstallKey.size() - 1)));
 
     // Without an uninstaller the id is not needed.
-    RunFiles plain(RootTag("version=\"205\" name=\"NoId\" instpathedit=\"3\""));
+    RunFiles plain(scratch, RootTag("version=\"205\" name=\"NoId\" instpathedit=\"3\""), "Plain");
     EXPECT_EQ(lib.Install(plain.script.c_str(), plain.data.c_str(), ""), VarnelTrue) << lib.ErrorStr();
 }
 

@@ -6,10 +6,11 @@ set -euo pipefail
 objdump="$1"; dll="$2"
 [ -f "$dll" ] || { echo "not built: $dll"; exit 77; }
 
-# The export address table lists "[ordinal-base-relative index] +base[ ordinal] name"; the
-# name pointer table lists the names. Take "ordinal name" pairs from the latter.
-table=$("$objdump" -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -E '^\s*\[' |
-        sed -E 's/^\s*\[\s*([0-9]+)\]\s+(\S+).*/\1 \2/' | sort -n)
+# The name pointer table lists "[index] name", where the index counts from the ordinal base.
+base=$("$objdump" -p "$dll" | sed -n 's/^Export Address Table -- Ordinal Base \([0-9]*\).*/\1/p')
+table=$("$objdump" -p "$dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+        sed -n -E 's/^\s*\[\s*([0-9]+)\]\s+(\S+).*/\1 \2/p' |
+        while read -r index name; do echo "$((index + base)) $name"; done | sort -n)
 expected=$'1 SetQueryProc\n2 SetMsgProc\n3 ErrorStr\n4 UnInstall\n5 Install'
 if [ "$table" != "$expected" ]; then
   echo "export table of $dll:"; echo "$table"
