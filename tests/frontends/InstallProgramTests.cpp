@@ -89,7 +89,9 @@ TEST_F(InstallProgram, AbsentResourceEndsWithFatalErrorAndKeepsFilesWrittenBefor
             for (int writtenId : c.Written) written = written || writtenId == id;
             EXPECT_EQ(written, FileExists(file)) << file;
             for (const TPayload& payload : c.Payloads) {
-                if (written && payload.Id == id) EXPECT_EQ(payload.Bytes, ReadWholeFile(file)) << file;
+                if (written && payload.Id == id) {
+                    EXPECT_EQ(payload.Bytes, ReadWholeFile(file)) << file;
+                }
             }
             RemoveTree(file);
         }
