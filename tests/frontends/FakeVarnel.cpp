@@ -6,6 +6,8 @@
 //   uninstaller FOLDER  write "uninstall script" to FOLDER\UnInstall.xml and copy this library
 //                       to FOLDER\Varnel.dll, as a run that leaves an uninstaller behind does
 //   fail [TEXT]         end the run with a false result and TEXT as the error text
+//   load NAME           load the library NAME the ordinary way, and report "Loaded NAME" or
+//                       "Cannot load NAME"
 // A script that cannot be opened fails with "Cannot open file %s".
 #define VARNEL_BUILDING_LIBRARY
 #include "VarnelApi.h"
@@ -68,6 +70,11 @@ VarnelBool Run(const char* scriptFile, const char* dataFile, const char* install
             Report("Script " + Shown(scriptFile) + " data " + Shown(dataFile) + " path " + Shown(installPath));
         if (command == "query") Query(argument);
         if (command == "uninstaller") LeaveUninstaller(argument);
+        if (command == "load") {
+            HMODULE library = LoadLibraryA(argument.c_str());
+            Report((library ? "Loaded " : "Cannot load ") + argument);
+            if (library) FreeLibrary(library);
+        }
         if (command == "fail") {
             ErrorText = argument;
             return VarnelFalse;

@@ -200,6 +200,15 @@ TEST_F(InstallProgram, UninstallerLeftInOwnFolderIsKept)
     EXPECT_EQ("uninstall script", ReadWholeFile(elsewhere + "\\UnInstall.xml"));
 }
 
+TEST_F(InstallProgram, LibraryPlantedNextToInstallerIsNotLoadedByName)
+{
+    CopyFileA(BuiltProgram("PartialVarnel.dll").c_str(), (folder / "Planted.dll").c_str(), FALSE);
+    const TProgramRun run = RunFake("load Planted.dll\r\nload " + (folder / "Planted.dll") + "\r\nload kernel32.dll\r\n");
+    EXPECT_EQ(Banner + "Cannot load Planted.dll\r\nLoaded " + (folder / "Planted.dll") +
+                  "\r\nLoaded kernel32.dll\r\nSuccess\r\n" + ClosingPrompt,
+              run.Output);
+}
+
 TEST_F(InstallProgram, OutputErrorEndsProgramWithErrorNumber)
 {
     MakePackage(PackageFile(), {{201, FakeLibrary()}, {202, "data"}, {203, "message hello\r\n"}});
