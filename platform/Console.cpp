@@ -1,0 +1,62 @@
+#include "Console.h"
+
+#include "Format.h"
+
+namespace {
+constexpr char CtrlZ = 26;
+
+[[noreturn]] void RaiseInOutError(const char* operation, DWORD errorCode)
+{
+    throw EInOutError(FormatText("Console %s error", {operation}), errorCode);
+}
+}
+
+void TConsole::Write(const std::string& text)
+{
+    DWORD written = 0;
+    if (!WriteFile(output_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
+        RaiseInOutError("write", GetLastError());
+    if (written != text.size()) RaiseInOutError("write", ShortWriteErrorCode);
+}
+
+void TConsole::WriteLine(const std::string& text) { Write(text + "\r\n"); }
+
+bool TConsole::ReadChar(char& c)
+{
+    if (atEnd_) return false;
+    DWORD read = 0;
+    if (!ReadFile(input_, &c, 1, &read, nullptr)) {
+        const DWORD errorCode = GetLastError();
+        if (errorCode != ERROR_BROKEN_PIPE && errorCode != ERROR_HANDLE_EOF)
+            RaiseInOutError("read", errorCode);
+        read = 0;
+    }
+    if (read == 0 || c == CtrlZ) atEnd_ = true;
+    return !atEnd_;
+}
+
+std::string TConsole::ReadLine(std::size_t maxLength)
+{
+    std::string line;
+    char c = 0;
+    bool first = true;
+    while (ReadChar(c)) {
+        const bool droppedLineFeed = first && skipLineFeed_ && c == '\n';
+        first = false;
+        skipLineFeed_ = false;
+        if (droppedLineFeed) continue;
+        if (c == '\r') {
+            skipLineFeed_ = true;
+            break;
+        }
+        if (c == '\n') break;
+        if (line.size() < maxLength) line += c;
+    }
+    return line;
+}
+
+TConsole& StandardConsole()
+{
+    static TConsole console(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
+    return console;
+}

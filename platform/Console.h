@@ -1,0 +1,58 @@
+// Console lines over two file handles (normally the process's standard input and output):
+// WriteFile and ReadFile on the bytes as they are, with no code page conversion.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+#include "Exception.h"
+
+// A failed console read or write, or a failed write of a file that the front ends extract.
+// It carries the operating system's error code, which the front ends turn into their exit code.
+class EInOutError : public Exception {
+public:
+    EInOutError(const std::string& message, DWORD errorCode) : Exception(message), errorCode_(errorCode) {}
+    DWORD ErrorCode() const { return errorCode_; }
+
+private:
+    DWORD errorCode_;
+};
+
+// The error code of a write that stored fewer bytes than asked.
+constexpr DWORD ShortWriteErrorCode = 101;
+
+class TConsole {
+public:
+    TConsole(HANDLE input, HANDLE output) : input_(input), output_(output) {}
+    TConsole(const TConsole&) = delete;
+    TConsole& operator=(const TConsole&) = delete;
+
+    // Writes the bytes in one WriteFile call, so nothing waits in a buffer of ours.
+    // Raises EInOutError when the write fails or stores fewer bytes.
+    void Write(const std::string& text);
+    // Writes Text followed by CR LF.
+    void WriteLine(const std::string& text = std::string());
+
+    // Reads one line and returns at most maxLength of its characters; the rest of the line, its
+    // end included, is read and dropped. A line ends at CR (a LF right after it belongs to it),
+    // at a LF alone, or at the end of input; character 26 (Ctrl+Z) is the end of input, and
+    // once there every read yields empty text. A broken pipe is the end of input, not an error;
+    // any other failed read raises EInOutError.
+    std::string ReadLine(std::size_t maxLength = std::string::npos);
+
+private:
+    // Reads one byte; false at the end of input.
+    bool ReadChar(char& c);
+
+    HANDLE input_;
+    HANDLE output_;
+    bool atEnd_ = false;
+    // A CR ended the last line; a LF that comes next still belongs to it. Dropping the LF when the
+    // next line is read, rather than waiting for it now, keeps a reader of "answer\r" from blocking.
+    bool skipLineFeed_ = false;
+};
+
+// The console of the running program: its standard input and output handles.
+TConsole& StandardConsole();

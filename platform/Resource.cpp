@@ -1,0 +1,12 @@
+#include "Resource.h"
+
+std::optional<TResourceBytes> FindProgramResource(int id)
+{
+    HRSRC resource = FindResourceA(nullptr, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));  // RT_RCDATA
+    if (!resource) return std::nullopt;
+    HGLOBAL loaded = LoadResource(nullptr, resource);
+    if (!loaded) return std::nullopt;
+    const void* data = LockResource(loaded);
+    if (!data) return std::nullopt;
+    return TResourceBytes{data, SizeofResource(nullptr, resource)};
+}

@@ -1,0 +1,131 @@
+// Console lines over pipes: what a line is on input, and the exact bytes of output.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "Console.h"
+#include "FrontEnd.h"
+#include "UniqueHandle.h"
+
+namespace {
+struct TPipe {
+    TPipe()
+    {
+        HANDLE read = nullptr, write = nullptr;
+        CreatePipe(&read, &write, nullptr, 0);
+        Read.reset(read);
+        Write.reset(write);
+    }
+    void Send(const std::string& bytes)
+    {
+        DWORD written = 0;
+        WriteFile(Write.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    }
+    std::string Receive()
+    {
+        Write.reset();
+        std::string bytes;
+        char buffer[1024];
+        DWORD read = 0;
+        while (ReadFile(Read.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+        return bytes;
+    }
+    UniqueHandle Read;
+    UniqueHandle Write;
+};
+
+struct TRead {
+    std::size_t MaxLength;
+    std::string Expected;
+};
+
+constexpr std::size_t Whole = std::string::npos;
+}
+
+TEST(Console, ReadLineSplitsInputIntoLines)
+{
+    const std::string long300 = std::string(255, 'a') + std::string(45, 'b');
+    struct Case {
+        const char* Name;
+        std::string Input;
+        std::vector<TRead> Reads;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF", "one\r\ntwo\r\n", {{Whole, "one"}, {Whole, "two"}, {Whole, ""}}},
+        {"LF alone", "one\ntwo\n", {{Whole, "one"}, {Whole, "two"}, {Whole, ""}}},
+        {"CR alone", "one\rtwo\r", {{Whole, "one"}, {Whole, "two"}, {Whole, ""}}},
+        {"CR CR LF is an empty line", "one\r\r\ntwo", {{Whole, "one"}, {Whole, ""}, {Whole, "two"}}},
+        {"LF CR LF is an empty line", "one\n\r\ntwo", {{Whole, "one"}, {Whole, ""}, {Whole, "two"}}},
+        {"return alone", "\r\nnext\r\n", {{Whole, ""}, {Whole, "next"}}},
+        {"last line without end", "one\r\nlast", {{Whole, "one"}, {Whole, "last"}, {Whole, ""}}},
+        {"no input", "", {{Whole, ""}, {Whole, ""}}},
+        {"Ctrl+Z ends the input", "one\r\n\x1Atwo\r\n", {{Whole, "one"}, {Whole, ""}, {Whole, ""}}},
+        {"Ctrl+Z inside a line", "ab\x1A" "cd\r\n", {{Whole, "ab"}, {Whole, ""}}},
+        {"blanks are text", "   \r\n", {{Whole, "   "}}},
+        {"cut to the limit, rest of line dropped", long300 + "\r\nnext\r\n", {{255, std::string(255, 'a')}, {255, "next"}}},
+        {"exactly the limit", std::string(255, 'x') + "\nnext\n", {{255, std::string(255, 'x')}, {Whole, "next"}}},
+        {"CR LF after a cut line", std::string(300, 'x') + "\r\n\r\nnext", {{255, std::string(255, 'x')}, {Whole, ""}, {Whole, "next"}}},
+        {"bytes pass unchanged", "C:\\Programme\\\xE4\xF6\xFC\r\n", {{Whole, "C:\\Programme\\\xE4\xF6\xFC"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPipe input, output;
+        input.Send(c.Input);
+        input.Write.reset();
+        TConsole console(input.Read.get(), output.Write.get());
+        for (const TRead& read : c.Reads) EXPECT_EQ(read.Expected, console.ReadLine(read.MaxLength));
+    }
+}
+
+TEST(Console, ReadLineReturnsAtCarriageReturnWithoutWaitingForLineFeed)
+{
+    TPipe input, output;
+    TConsole console(input.Read.get(), output.Write.get());
+    input.Send("answer\r");
+    EXPECT_EQ("answer", console.ReadLine());  // would hang if it waited for the LF
+    input.Send("\nnext\r\n");
+    EXPECT_EQ("next", console.ReadLine());
+}
+
+TEST(Console, WriteLineEndsWithCarriageReturnLineFeed)
+{
+    TPipe input, output;
+    TConsole console(input.Read.get(), output.Write.get());
+    console.WriteLine("first");
+    console.WriteLine();
+    console.Write("no end");
+    EXPECT_EQ("first\r\n\r\nno end", output.Receive());
+}
+
+TEST(Console, WriteToClosedPipeRaisesWithErrorCode)
+{
+    TPipe input, output;
+    output.Read.reset();
+    TConsole console(input.Read.get(), output.Write.get());
+    try {
+        console.WriteLine("lost");
+        FAIL() << "no error raised";
+    } catch (const EInOutError& error) {
+        EXPECT_NE(0u, error.ErrorCode());
+    }
+}
+
+TEST(FrontEnd, ExtractFolderKeepsEverythingUpToTheLastBackslash)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"C:\\Downloads\\Install.exe", "C:\\Downloads\\"},
+        {"C:\\Install.exe", "C:\\"},
+        {"\\\\server\\share\\Install.exe", "\\\\server\\share\\"},
+        {"C:\\Downloads\\", "C:\\Downloads\\"},
+        {"Install.exe", "Install.exe"},
+        {"C:Install.exe", "C:Install.exe"},
+        {"", ""},
+    };
+    for (const auto& [path, folder] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(folder, ExtractFolder(path));
+    }
+}

@@ -1,0 +1,102 @@
+// A stand-in for Varnel.dll with the same five exports, for testing the front ends alone. Its
+// "script" is a list of commands, one a line, that say what the run does:
+//   message TEXT        report TEXT through the message callback
+//   arguments           report the strings the run received
+//   query PROPOSAL      ask through the query callback, then report "Chosen: [FOLDER]"
+//   uninstaller FOLDER  write "uninstall script" to FOLDER\UnInstall.xml and copy this library
+//                       to FOLDER\Varnel.dll, as a run that leaves an uninstaller behind does
+//   fail [TEXT]         end the run with a false result and TEXT as the error text
+//   load NAME           load the library NAME the ordinary way, and report "Loaded NAME" or
+//                       "Cannot load NAME"
+// A script that cannot be opened fails with "Cannot open file %s".
+#define VARNEL_BUILDING_LIBRARY
+#include "VarnelApi.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+TMsgProc MsgProc = nullptr;
+TQueryProc QueryProc = nullptr;
+std::string ErrorText;
+
+void Report(const std::string& text)
+{
+    if (MsgProc) MsgProc(text.c_str());
+}
+
+std::string Shown(const char* text) { return text ? "[" + std::string(text) + "]" : "null"; }
+
+std::string OwnFileName()
+{
+    HMODULE self = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<const char*>(&Report), &self);
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(self, path, MAX_PATH);
+    return std::string(path, length);
+}
+
+void LeaveUninstaller(const std::string& folder)
+{
+    std::ofstream(folder + "\\UnInstall.xml", std::ios::binary) << "uninstall script";
+    CopyFileA(OwnFileName().c_str(), (folder + "\\Varnel.dll").c_str(), FALSE);
+}
+
+void Query(const std::string& proposal)
+{
+    char buffer[VarnelQueryBufferSize] = {};
+    proposal.copy(buffer, VarnelQueryBufferSize - 1);
+    if (QueryProc) QueryProc(buffer);
+    Report("Chosen: [" + std::string(buffer) + "]");
+}
+
+VarnelBool Run(const char* scriptFile, const char* dataFile, const char* installPath)
+{
+    std::ifstream script(scriptFile ? scriptFile : "", std::ios::binary);
+    if (!script) {
+        ErrorText = "Cannot open file " + std::string(scriptFile ? scriptFile : "");
+        return VarnelFalse;
+    }
+    std::string line;
+    while (std::getline(script, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string command = line.substr(0, line.find(' '));
+        const std::string argument = line.size() > command.size() ? line.substr(command.size() + 1) : "";
+        if (command == "message") Report(argument);
+        if (command == "arguments")
+            Report("Script " + Shown(scriptFile) + " data " + Shown(dataFile) + " path " + Shown(installPath));
+        if (command == "query") Query(argument);
+        if (command == "uninstaller") LeaveUninstaller(argument);
+        if (command == "load") {
+            HMODULE library = LoadLibraryA(argument.c_str());
+            Report((library ? "Loaded " : "Cannot load ") + argument);
+            if (library) FreeLibrary(library);
+        }
+        if (command == "fail") {
+            ErrorText = argument;
+            return VarnelFalse;
+        }
+    }
+    return VarnelTrue;
+}
+}
+
+extern "C" {
+
+VARNEL_API VarnelBool VARNEL_CALL Install(const char* scriptFile, const char* dataFile, const char* installPath)
+{
+    return Run(scriptFile, dataFile, installPath);
+}
+
+VARNEL_API VarnelBool VARNEL_CALL UnInstall(const char* scriptFile) { return Run(scriptFile, nullptr, nullptr); }
+
+VARNEL_API const char* VARNEL_CALL ErrorStr() { return ErrorText.c_str(); }
+
+VARNEL_API void VARNEL_CALL SetMsgProc(TMsgProc proc) { MsgProc = proc; }
+
+VARNEL_API void VARNEL_CALL SetQueryProc(TQueryProc proc) { QueryProc = proc; }
+
+}  // extern "C"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Checks built front-end programs: their imports are Windows' own DLLs only (UnInstall.exe may
+# also import Varnel.dll), and each carries an RT_MANIFEST resource 1 asking for administrator rights.
+# Usage: check-programs.sh OBJDUMP PROGRAM...
+set -euo pipefail
+objdump="$1"; shift
+status=0
+for program in "$@"; do
+  name="$(basename "$program")"
+  allowed="kernel32.dll msvcrt.dll user32.dll advapi32.dll"
+  [ "$name" = "UnInstall.exe" ] && allowed="$allowed varnel.dll"
+  dump="$("$objdump" -p "$program")"
+  for dll in $(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | tr 'A-Z' 'a-z'); do
+    if ! grep -qw -- "$dll" <<<"$allowed"; then
+      echo "$name imports $dll"; status=1
+    fi
+  done
+  # The resource directory: type 0x18 (RT_MANIFEST) with the identifier 1 right under it.
+  if ! grep -A2 'Entry: ID: 0x000018' <<<"$dump" | grep -q 'Entry: ID: 0x000001'; then
+    echo "$name has no RT_MANIFEST resource 1"; status=1
+  fi
+  if ! grep -aq 'level="requireAdministrator"' "$program"; then
+    echo "$name does not ask for administrator rights"; status=1
+  fi
+  [ "$name" = "UnInstall.exe" ] && ! grep -qi 'DLL Name: Varnel.dll' <<<"$dump" && {
+    echo "$name does not import Varnel.dll"; status=1; }
+done
+[ $status -eq 0 ] && echo "checked: $*"
+exit $status

@@ -1,0 +1,102 @@
+#include "ProgramRun.h"
+
+#include <stdexcept>
+#include <thread>
+
+#include "UniqueHandle.h"
+
+namespace {
+constexpr DWORD RunTimeLimitMs = 60000;
+
+struct TPipe {
+    UniqueHandle Read;
+    UniqueHandle Write;
+};
+
+// A pipe whose end ChildEnd (the reading end when childReads) is inherited by the child.
+TPipe MakePipe(bool childReads)
+{
+    TPipe pipe;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!CreatePipe(&read, &write, &inheritable, 0)) throw std::runtime_error("CreatePipe failed");
+    pipe.Read.reset(read);
+    pipe.Write.reset(write);
+    SetHandleInformation(childReads ? write : read, HANDLE_FLAG_INHERIT, 0);
+    return pipe;
+}
+
+std::string ReadToEnd(HANDLE handle)
+{
+    std::string bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(handle, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+    return bytes;
+}
+
+void WriteAll(HANDLE handle, const std::string& bytes)
+{
+    DWORD written = 0;
+    for (std::size_t done = 0; done < bytes.size(); done += written)
+        if (!WriteFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written, nullptr))
+            return;  // the program stopped reading; what it did read is what counts
+}
+
+TProgramRun Run(const std::string& commandLine, const std::string& input, bool brokenOutput)
+{
+    TPipe in = MakePipe(true);
+    TPipe out = MakePipe(false);
+    TPipe err = MakePipe(false);
+    if (brokenOutput) out.Read.reset();
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in.Read.get();
+    startup.hStdOutput = out.Write.get();
+    startup.hStdError = err.Write.get();
+    PROCESS_INFORMATION info{};
+    std::string mutableCommandLine = commandLine;
+    if (!CreateProcessA(nullptr, &mutableCommandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &info))
+        throw std::runtime_error("cannot start " + commandLine);
+    UniqueHandle process(info.hProcess);
+    UniqueHandle thread(info.hThread);
+    // Only the child may hold these ends now, so that end of input and end of output are seen.
+    in.Read.reset();
+    out.Write.reset();
+    err.Write.reset();
+
+    TProgramRun run;
+    std::thread writer([&] {
+        WriteAll(in.Write.get(), input);
+        in.Write.reset();
+    });
+    std::thread errorReader([&] { run.ErrorOutput = ReadToEnd(err.Read.get()); });
+    std::thread outputReader([&] {
+        if (out.Read) run.Output = ReadToEnd(out.Read.get());
+    });
+    const bool ended = WaitForSingleObject(process.get(), RunTimeLimitMs) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(process.get(), 1);
+    WaitForSingleObject(process.get(), INFINITE);
+    outputReader.join();
+    errorReader.join();
+    writer.join();
+    if (!ended) throw std::runtime_error("still running after a minute: " + commandLine);
+    GetExitCodeProcess(process.get(), &run.ExitCode);
+    return run;
+}
+}
+
+TProgramRun RunProgram(const std::string& commandLine, const std::string& input)
+{
+    return Run(commandLine, input, false);
+}
+
+TProgramRun RunProgramWithBrokenOutput(const std::string& commandLine)
+{
+    return Run(commandLine, std::string(), true);
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }

@@ -1,0 +1,26 @@
+// Running a console program as a child process with piped standard handles, the way a user's
+// console or a script drives it: the input is written to its standard input, which is then
+// closed (end of input), and everything it writes is collected.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+struct TProgramRun {
+    DWORD ExitCode = 0;
+    std::string Output;       // standard output, byte for byte
+    std::string ErrorOutput;  // standard error, byte for byte
+};
+
+// Runs CommandLine (program path quoted as needed, then its arguments) with Input as its whole
+// standard input. Raises std::runtime_error when the program cannot be started or does not end
+// within a minute (it is then terminated).
+TProgramRun RunProgram(const std::string& commandLine, const std::string& input = std::string());
+
+// As RunProgram, but the program's standard output is a pipe whose reading end is already
+// closed, so that every write to it fails.
+TProgramRun RunProgramWithBrokenOutput(const std::string& commandLine);
+
+// Puts Text in double quotes, for a path in a command line.
+std::string Quoted(const std::string& text);
