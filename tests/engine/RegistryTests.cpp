@@ -223,7 +223,8 @@ TEST(Registry, WritesEachValueKindWithItsTypeAndBytes)
         {"type=\"3\" expmacros=\"bad\"", "1", Dword(1), ""},
         {"type=\"4\"", "", std::nullopt, "No data for binary registry entry"},
         {"type=\"4\"", "0A  FF", std::nullopt, "Binary definition string has incorrect length"},
-        {"type=\"4\"", " 0A", std::nullopt, "Binary definition string has incorrect length"},
+        // A leading blank never reaches the engine: loading drops blanks after the opening tag.
+        {"type=\"4\"", "0A FF  10", std::nullopt, "Binary definition string has incorrect length"},
         {"type=\"4\"", "0AFF", std::nullopt, "Invalid binary data definition string"},
         {"type=\"4\"", "0A F 10", std::nullopt, "Invalid binary data definition string"},
         {"type=\"4\"", "0A G1", std::nullopt, "'$G1' is not a valid integer value"},
