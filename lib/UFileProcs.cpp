@@ -1,0 +1,164 @@
+#include "UFileProcs.h"
+
+#include "FileSystem.h"
+#include "Process.h"
+
+namespace {
+constexpr uint32_t ReadOnlyAndHidden = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+constexpr uint32_t FolderBit = FILE_ATTRIBUTE_DIRECTORY;
+constexpr uint32_t VolumeLabelBit = 0x08;
+constexpr uint32_t LinkBit = FILE_ATTRIBUTE_REPARSE_POINT;
+
+bool IsFolder(uint32_t attributes) { return (attributes & FolderBit) != 0; }
+bool IsLink(uint32_t attributes) { return (attributes & LinkBit) != 0; }
+
+// The walk behind WalkFolder. With enterLinks false a sub-folder that is a junction or symbolic
+// link is handed to the callback like a file and never entered, so that the deleting routines
+// cannot reach past the tree they were given.
+void WalkEntries(const std::string& folder, TWalkFolderProc callback, void* data, int mode,
+                 bool enterLinks)
+{
+    const std::string prefix = AddTrailingBackslash(folder);
+    TFolderEnumeration entries(prefix + "*.*");
+    TFolderEntry entry;
+    while (entries.Next(entry)) {
+        if (entry.Name == "." || entry.Name == "..") continue;
+        const std::string path = prefix + entry.Name;
+        const bool descend = IsFolder(entry.Attributes) && (enterLinks || !IsLink(entry.Attributes));
+        if (descend && mode == WalkContentsFirst)
+            WalkEntries(path + "\\", callback, data, mode, enterLinks);
+        callback(path, entry.Attributes, data);
+        if (descend && mode == WalkFolderFirst)
+            WalkEntries(path + "\\", callback, data, mode, enterLinks);
+    }
+}
+
+// Read-only and hidden would stop the removal; the outcome is left to the removal itself.
+// A link is changed through its own handle, so the bits of what it points to stay as they are.
+void ClearReadOnlyAndHidden(const std::string& path, uint32_t attributes)
+{
+    if (IsLink(attributes))
+        SetLinkAttributes(path, attributes & ~ReadOnlyAndHidden);
+    else
+        SetPathAttributes(path, attributes & ~ReadOnlyAndHidden);
+}
+
+void DeleteFileEntry(const std::string& path, uint32_t attributes, void* data)
+{
+    if (attributes & (FolderBit | VolumeLabelBit)) return;
+    ClearReadOnlyAndHidden(path, attributes);
+    if (!(IsLink(attributes) ? RemoveLink(path) : RemoveFile(path))) *static_cast<bool*>(data) = false;
+}
+
+void DeleteAnyEntry(const std::string& path, uint32_t attributes, void* data)
+{
+    ClearReadOnlyAndHidden(path, attributes);
+    bool removed;
+    if (IsLink(attributes))
+        removed = RemoveLink(path);
+    else if (IsFolder(attributes))
+        removed = RemoveFolder(path);
+    else if (attributes & VolumeLabelBit)
+        removed = true;
+    else
+        removed = RemoveFile(path);
+    if (!removed) *static_cast<bool*>(data) = false;
+}
+
+void NoteAnyEntry(const std::string&, uint32_t, void* data) { *static_cast<bool*>(data) = false; }
+
+// The folder that holds Folder: the text before the last backslash found at the third character
+// or later. A folder without such a backslash (a drive such as "C:", or a relative name) has no
+// parent to create, and the result is empty.
+std::string ParentFolder(const std::string& folder)
+{
+    const size_t backslash = folder.find_last_of('\\');
+    if (backslash == std::string::npos || backslash < 2) return std::string();
+    return folder.substr(0, backslash);
+}
+}
+
+std::string AddTrailingBackslash(const std::string& path)
+{
+    if (path.empty() || path.back() == '\\') return path;
+    return path + "\\";
+}
+
+std::string RemoveTrailingBackslash(const std::string& path)
+{
+    const std::string withBackslash = AddTrailingBackslash(path);
+    if (withBackslash.size() == 3 && withBackslash[1] == ':') return withBackslash;
+    return withBackslash.substr(0, withBackslash.empty() ? 0 : withBackslash.size() - 1);
+}
+
+void WalkFolder(const std::string& folder, TWalkFolderProc callback, void* data, int mode)
+{
+    WalkEntries(folder, callback, data, mode, true);
+}
+
+bool DeleteFilesInFolder(const std::string& folder)
+{
+    bool allDeleted = true;
+    WalkEntries(folder, DeleteFileEntry, &allDeleted, WalkFolderOnly, false);
+    return allDeleted;
+}
+
+bool DeleteFolderContents(const std::string& folder)
+{
+    bool allRemoved = true;
+    WalkEntries(folder, DeleteAnyEntry, &allRemoved, WalkContentsFirst, false);
+    return allRemoved;
+}
+
+bool DeleteFolderTree(const std::string& folder)
+{
+    const std::string path = RemoveTrailingBackslash(folder);
+    const uint32_t attributes = GetPathAttributes(path);
+    if (attributes != NoAttributes && IsLink(attributes)) {
+        ClearReadOnlyAndHidden(path, attributes);
+        return RemoveLink(path);
+    }
+    if (!DeleteFolderContents(folder)) return false;
+    SetPathAttributes(path, GetPathAttributes(path) & ~ReadOnlyAndHidden);
+    return RemoveFolder(path);
+}
+
+bool IsFolderEmpty(const std::string& folder)
+{
+    bool empty = true;
+    WalkFolder(folder, NoteAnyEntry, &empty, WalkFolderOnly);
+    return empty;
+}
+
+// A direct folder test stands in for the test of a "nul" file inside the folder, which not every
+// file system layer reports; it answers the same for existing and missing folders.
+bool FolderExists(const std::string& folder)
+{
+    return IsExistingFolder(RemoveTrailingBackslash(folder));
+}
+
+void EnsureFolder(const std::string& folder)
+{
+    if (folder.empty()) return;
+    const std::string path = folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder;
+    if (path.empty() || FolderExists(path)) return;
+    const std::string parent = ParentFolder(path);
+    if (!parent.empty()) EnsureFolder(parent);
+    MakeFolder(path);
+}
+
+int32_t GetFileDate(const std::string& fileName) { return ReadFileDosDate(fileName); }
+
+void SetFileDate(const std::string& fileName, int32_t dateTime) { WriteFileDosDate(fileName, dateTime); }
+
+uint32_t ExecAndWait(const std::string& commandLine, const std::string& currentFolder,
+                     uint16_t showCommand, HANDLE stdInput, HANDLE stdOutput, HANDLE stdError)
+{
+    uint32_t result = ExecFailed;
+    TProcess process;
+    if (!process.Start(commandLine, currentFolder, showCommand, stdInput, stdOutput, stdError))
+        return result;
+    uint32_t exitCode = 0;
+    if (process.WaitForExit(exitCode)) result = exitCode;
+    return result;
+}

@@ -1,0 +1,49 @@
+// The path macros: the four bracketed names a path in the installation script may begin with,
+// their values on this machine, and the installation folder kept in macro form.
+#pragma once
+
+#include <string>
+
+#include "Exception.h"
+
+// Raised by ExpandMacros only.
+class EPathMacros : public Exception { public: using Exception::Exception; };
+
+extern const char* const SInvalidMacro;    // "\"%s\" is not a valid macro"
+extern const char* const SMacroLoopsBack;  // "\"%s\" leads back to itself"
+
+class TPathMacros {
+public:
+    static constexpr int MacroCount = 4;
+    // The names in table order; the index decides ties in CompactPath.
+    static const char* const MacroNames[MacroCount];
+
+    // "[Install Path]" empty; "[Program Files]" the Windows folder's drive followed by
+    // ":\Program Files"; "[Windows]" and "[System]" the folders the system reports.
+    TPathMacros();
+
+    // The path with its leading macro replaced by the macro's value, again and again until it no
+    // longer begins with one; macros later in the path stay as they are. Raises EPathMacros for a
+    // leading bracketed name that is not a macro, and for a macro that comes back while its own
+    // value is being expanded (an installation folder that leads back to "[Install Path]").
+    std::string ExpandMacros(const std::string& path) const;
+    // The installation folder as stored: compacted, possibly beginning with another macro.
+    std::string InstallPathMacro() const { return MacroValues[0]; }
+    // Stores the installation folder in compacted form; the old folder takes no part in it.
+    void SetInstallPath(const std::string& path);
+    // The path with the first occurrence (in any ASCII letter case) of the longest macro value it
+    // contains replaced by that macro's name; on equal lengths the earlier macro wins.
+    std::string CompactPath(const std::string& path) const;
+
+    std::string MacroValues[MacroCount];
+
+private:
+    static std::string LeadingMacro(const std::string& path);
+    static int MacroIndex(const std::string& name);
+};
+
+// The library's one macro table: created when the library is loaded and freed when it is
+// unloaded, so the installation folder set by one run stays until the next SetInstallPath.
+extern TPathMacros* PathMacros;
+void CreatePathMacros();
+void FreePathMacros();

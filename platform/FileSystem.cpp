@@ -1,0 +1,97 @@
+#include "FileSystem.h"
+
+TFolderEnumeration::TFolderEnumeration(const std::string& pattern)
+    : find_(FindFirstFileA(pattern.c_str(), &data_)), havePending_(static_cast<bool>(find_))
+{
+}
+
+bool TFolderEnumeration::Next(TFolderEntry& entry)
+{
+    if (!havePending_) return false;
+    entry.Name = data_.cFileName;
+    entry.Attributes = data_.dwFileAttributes;
+    havePending_ = FindNextFileA(find_.get(), &data_) != FALSE;
+    return true;
+}
+
+uint32_t GetPathAttributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+bool SetPathAttributes(const std::string& path, uint32_t attributes)
+{
+    return SetFileAttributesA(path.c_str(), attributes) != FALSE;
+}
+
+namespace {
+UniqueFile OpenLinkItself(const std::string& path, DWORD access);
+}
+
+bool SetLinkAttributes(const std::string& path, uint32_t attributes)
+{
+    UniqueFile link = OpenLinkItself(path, FILE_WRITE_ATTRIBUTES);
+    if (!link) return false;
+    // Zero times leave the dates as they are; zero attributes would too, so a link whose bits
+    // are all cleared is given the neutral value instead.
+    FILE_BASIC_INFO info = {};
+    info.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(link.get(), FileBasicInfo, &info, sizeof info) != FALSE;
+}
+
+namespace {
+UniqueFile OpenLinkItself(const std::string& path, DWORD access)
+{
+    return UniqueFile(CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+}
+
+bool RemoveLink(const std::string& path)
+{
+    {
+        UniqueFile link = OpenLinkItself(path, DELETE);
+        FILE_DISPOSITION_INFO disposition = {TRUE};
+        if (link && SetFileInformationByHandle(link.get(), FileDispositionInfo, &disposition, sizeof disposition))
+            return true;
+    }
+    // Wine refuses the disposition of a link to a folder that is not empty, but removes such a
+    // link through RemoveDirectoryA, as Windows does; whether the link is gone is the answer.
+    RemoveDirectoryA(path.c_str());
+    return GetPathAttributes(path) == NoAttributes;
+}
+
+bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }
+
+bool RemoveFolder(const std::string& path) { return RemoveDirectoryA(path.c_str()) != FALSE; }
+
+bool MakeFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != FALSE; }
+
+bool IsExistingFolder(const std::string& path)
+{
+    const uint32_t attributes = GetPathAttributes(path);
+    return attributes != NoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+int32_t ReadFileDosDate(const std::string& fileName)
+{
+    UniqueFile file(CreateFileA(fileName.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return -1;
+    FILETIME written, local;
+    WORD date, time;
+    if (!GetFileTime(file.get(), nullptr, nullptr, &written) ||
+        !FileTimeToLocalFileTime(&written, &local) || !FileTimeToDosDateTime(&local, &date, &time))
+        return -1;
+    return static_cast<int32_t>((static_cast<uint32_t>(date) << 16) | time);
+}
+
+void WriteFileDosDate(const std::string& fileName, int32_t dosDateTime)
+{
+    UniqueFile file(CreateFileA(fileName.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
+    const uint32_t value = static_cast<uint32_t>(dosDateTime);
+    FILETIME local, written;
+    if (DosDateTimeToFileTime(static_cast<WORD>(value >> 16), static_cast<WORD>(value & 0xFFFF), &local) &&
+        LocalFileTimeToFileTime(&local, &written))
+        SetFileTime(file.get(), nullptr, nullptr, &written);
+}

@@ -1,0 +1,57 @@
+// Files and folders by name: enumeration, attributes, deletion, folder creation and file dates,
+// over the kernel32 file calls. Every operation reports failure through its result only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "UniqueHandle.h"
+
+// GetFileAttributesA's answer for a name that cannot be read.
+constexpr uint32_t NoAttributes = 0xFFFFFFFF;
+
+struct TFolderEntry {
+    std::string Name;     // the entry's name alone, without its folder
+    uint32_t Attributes;  // every bit the file system reports
+};
+
+// The entries that match a pattern such as "C:\Apps\*.*", in the order the file system returns
+// them, "." and ".." included, with any attribute (FindFirstFileA, FindNextFileA). The search is
+// closed by the destructor; a pattern that matches nothing yields no entries.
+class TFolderEnumeration {
+public:
+    explicit TFolderEnumeration(const std::string& pattern);
+    bool Next(TFolderEntry& entry);
+
+private:
+    UniqueFind find_;
+    WIN32_FIND_DATAA data_;
+    bool havePending_;
+};
+
+// GetFileAttributesA; NoAttributes when the name cannot be read.
+uint32_t GetPathAttributes(const std::string& path);
+// SetFileAttributesA.
+bool SetPathAttributes(const std::string& path, uint32_t attributes);
+// Sets the attributes of a junction or symbolic link itself, never of what it points to: the
+// link is opened with FILE_FLAG_OPEN_REPARSE_POINT and changed through its own handle.
+bool SetLinkAttributes(const std::string& path, uint32_t attributes);
+// DeleteFileA: one file, or a symbolic link to a file.
+bool RemoveFile(const std::string& path);
+// RemoveDirectoryA: one empty folder, or a junction or symbolic link to a folder (only the link).
+bool RemoveFolder(const std::string& path);
+// Removes a junction or symbolic link itself, never what it points to: the link is opened with
+// FILE_FLAG_OPEN_REPARSE_POINT and marked for deletion through its own handle (DeleteFileA
+// and RemoveDirectoryA may act on the link's target).
+bool RemoveLink(const std::string& path);
+// CreateDirectoryA with default security: one level, the parent must exist.
+bool MakeFolder(const std::string& path);
+// True when the name exists and is a folder.
+bool IsExistingFolder(const std::string& path);
+
+// The file's last-write time as a DOS date-time in local time. The file is opened for reading
+// without sharing, so -1 also stands for a file that another process holds open.
+int32_t ReadFileDosDate(const std::string& fileName);
+// Sets the file's last-write time from a DOS date-time in local time. The file is opened for
+// writing without sharing; a file that cannot be opened or an invalid date is left unchanged.
+void WriteFileDosDate(const std::string& fileName, int32_t dosDateTime);

@@ -1,0 +1,25 @@
+// A started program: its process and main-thread handles, closed by the destructor on every path.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "UniqueHandle.h"
+
+class TProcess {
+public:
+    // CreateProcessA with no application name, the given command line, the caller's environment,
+    // creation flags 0 and STARTF_USESHOWWINDOW with showCommand. When any of the three standard
+    // handles is not null they are passed with STARTF_USESTDHANDLES and handle inheritance on.
+    // An empty currentFolder keeps the caller's. False when the program could not be started.
+    bool Start(const std::string& commandLine, const std::string& currentFolder, uint16_t showCommand,
+               HANDLE stdInput = nullptr, HANDLE stdOutput = nullptr, HANDLE stdError = nullptr);
+
+    // Waits for the program's end without a time limit (WaitForSingleObject, INFINITE), then
+    // reads its exit code (GetExitCodeProcess). False when either step fails.
+    bool WaitForExit(uint32_t& exitCode);
+
+private:
+    UniqueHandle process_;
+    UniqueHandle thread_;
+};

@@ -1,0 +1,77 @@
+// probe.exe: a stand-in for the programs that the engine starts, for tests of program runs.
+//
+// Everything it does is chosen by environment variables, which pass unchanged through any
+// quoting of the command line, and by optional arguments of the form name=value:
+//   PROBE_RECORD=<file>   writes its raw command line (GetCommandLineA, byte for byte, no line
+//                         end) into <file> just before it exits; the file's presence shows that
+//                         the program has run to its end.
+//   PROBE_EXIT=<n>        exits with <n> (decimal, or hexadecimal with 0x); default 0.
+//   exit=<n>              as PROBE_EXIT, and wins over it.
+//   cwd=<file>            writes its current folder (GetCurrentDirectoryA) into <file>.
+//   hold=<file>           opens <file> for reading and writing without sharing, writes the line
+//                         "held" to its standard output, and keeps the file open until its
+//                         standard input ends (the test closes its end of the pipe), then exits.
+// Any other argument is ignored, so a test may add arguments only to see them recorded.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+void WriteTextFile(const std::string& path, const std::string& text)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::string Environment(const char* name)
+{
+    char value[4096];
+    const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
+}
+
+UINT ParseCode(const std::string& text)
+{
+    return static_cast<UINT>(std::strtoll(text.c_str(), nullptr, 0));
+}
+
+void HoldUntilInputEnds(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const char* reply = file == INVALID_HANDLE_VALUE ? "failed\r\n" : "held\r\n";
+    DWORD count = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), reply, static_cast<DWORD>(std::strlen(reply)), &count, nullptr);
+    char buffer[64];
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &count, nullptr) && count > 0) {
+    }
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+}
+
+int main(int argc, char** argv)
+{
+    UINT exitCode = ParseCode(Environment("PROBE_EXIT"));
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const std::string value = equals == std::string::npos ? std::string() : argument.substr(equals + 1);
+        if (name == "exit") {
+            exitCode = ParseCode(value);
+        } else if (name == "cwd") {
+            char folder[MAX_PATH];
+            const DWORD length = GetCurrentDirectoryA(MAX_PATH, folder);
+            WriteTextFile(value, std::string(folder, length));
+        } else if (name == "hold") {
+            HoldUntilInputEnds(value);
+        }
+    }
+    const std::string record = Environment("PROBE_RECORD");
+    if (!record.empty()) WriteTextFile(record, GetCommandLineA());
+    ExitProcess(exitCode);
+}

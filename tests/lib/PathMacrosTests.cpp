@@ -1,0 +1,186 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UPathMacros.h"
+
+namespace {
+std::string SystemReported(UINT (WINAPI* query)(LPSTR, UINT))
+{
+    char buffer[MAX_PATH + 1] = {};
+    return std::string(buffer, query(buffer, MAX_PATH));
+}
+
+const std::string Windows = SystemReported(GetWindowsDirectoryA);
+const std::string System = SystemReported(GetSystemDirectoryA);
+const std::string ProgramFiles = Windows.substr(0, 1) + ":\\Program Files";
+
+std::string ExpandError(const TPathMacros& macros, const std::string& path)
+{
+    try {
+        macros.ExpandMacros(path);
+    } catch (const EPathMacros& error) {
+        return error.Message();
+    }
+    return "no error";
+}
+}
+
+TEST(PathMacros, ValuesComeFromTheWindowsAndSystemFolders)
+{
+    ASSERT_FALSE(Windows.empty());
+    const TPathMacros macros;
+    EXPECT_EQ("", macros.MacroValues[0]);
+    EXPECT_EQ(ProgramFiles, macros.MacroValues[1]);
+    EXPECT_EQ(Windows, macros.MacroValues[2]);
+    EXPECT_EQ(System, macros.MacroValues[3]);
+    EXPECT_EQ("", macros.InstallPathMacro());
+    const std::vector<std::string> names = {"[Install Path]", "[Program Files]", "[Windows]", "[System]"};
+    for (int i = 0; i < TPathMacros::MacroCount; ++i) EXPECT_EQ(names[i], TPathMacros::MacroNames[i]);
+}
+
+TEST(PathMacros, ExpandsLeadingMacrosOnly)
+{
+    TPathMacros macros;
+    macros.SetInstallPath(ProgramFiles + "\\Tools\\App");
+    struct Case { std::string path, expanded; };
+    const std::vector<Case> cases = {
+        {"[Install Path]\\bin", ProgramFiles + "\\Tools\\App\\bin"},
+        {"[windows]\\help", Windows + "\\help"},
+        {"[SYSTEM]", System}, {"[system]\\x.dll", System + "\\x.dll"}, {"[System]", System},
+        {"[Program Files]\\A", ProgramFiles + "\\A"},
+        {"D:\\[Windows]", "D:\\[Windows]"},
+        {"[Windows]x[Windows]", Windows + "x[Windows]"},
+        {"[Windows]]", Windows + "]"},
+        {"[Windows", "[Windows"},
+        {"", ""},
+        {"C:\\plain", "C:\\plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.expanded, macros.ExpandMacros(c.path));
+    }
+}
+
+TEST(PathMacros, UnknownLeadingMacroRaises)
+{
+    const TPathMacros macros;
+    struct Case { std::string path, message; };
+    const std::vector<Case> cases = {
+        {"[Temp]\\x", "\"[Temp]\" is not a valid macro"},
+        {"[]", "\"[]\" is not a valid macro"},
+        {"[ Windows ]\\x", "\"[ Windows ]\" is not a valid macro"},
+        {"[Windows]\\", "no error"},
+        // Only the ASCII letters fold: the Latin-1 capital I with acute is not an "i".
+        {"[W\xCDNDOWS]", "\"[W\xCDNDOWS]\" is not a valid macro"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.message, ExpandError(macros, c.path));
+    }
+}
+
+TEST(PathMacros, InstallPathBeforeSetIsEmpty)
+{
+    const TPathMacros macros;
+    EXPECT_EQ("\\x", macros.ExpandMacros("[Install Path]\\x"));
+}
+
+TEST(PathMacros, CompactPathUsesTheLongestValue)
+{
+    const TPathMacros macros;
+    struct Case { std::string path, compacted; };
+    const std::vector<Case> cases = {
+        {System + "\\x.dll", "[System]\\x.dll"},
+        {Windows + "\\x.dll", "[Windows]\\x.dll"},
+        {ProgramFiles + "\\Tools", "[Program Files]\\Tools"},
+        {"D:\\Elsewhere\\App", "D:\\Elsewhere\\App"},
+        {"D:\\copy of " + Windows + "\\x", "D:\\copy of [Windows]\\x"},
+        {Windows + "\\a;" + Windows + "\\b", "[Windows]\\a;" + Windows + "\\b"},
+        {"[Windows]\\App", "[Windows]\\App"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.compacted, macros.CompactPath(c.path));
+    }
+}
+
+TEST(PathMacros, CompactPathIgnoresAsciiCase)
+{
+    TPathMacros macros;
+    macros.MacroValues[2] = "C:\\WINDOWS";
+    macros.MacroValues[3] = "C:\\WINDOWS\\SYSTEM";
+    EXPECT_EQ("[System]\\x.dll", macros.CompactPath("c:\\windows\\system\\x.dll"));
+    EXPECT_EQ("[Windows]\\help", macros.CompactPath("c:\\Windows\\help"));
+}
+
+TEST(PathMacros, CompactPathPrefersTheEarlierMacroOnEqualLengths)
+{
+    TPathMacros macros;
+    macros.MacroValues[1] = "D:\\One";
+    macros.MacroValues[2] = "D:\\Two";
+    macros.MacroValues[3] = "D:\\X";
+    EXPECT_EQ("D:\\Two\\[Program Files]", macros.CompactPath("D:\\Two\\D:\\One"));
+    EXPECT_EQ("[Program Files]\\D:\\Two", macros.CompactPath("D:\\One\\D:\\Two"));
+}
+
+TEST(PathMacros, SetInstallPathStoresTheCompactedForm)
+{
+    TPathMacros macros;
+    struct Case { std::string path, stored, expanded; };
+    const std::vector<Case> cases = {
+        {ProgramFiles + "\\Tools\\App", "[Program Files]\\Tools\\App", ProgramFiles + "\\Tools\\App"},
+        {"D:\\Apps", "D:\\Apps", "D:\\Apps"},
+        {"[Windows]\\App", "[Windows]\\App", Windows + "\\App"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        macros.SetInstallPath(c.path);
+        EXPECT_EQ(c.stored, macros.InstallPathMacro());
+        EXPECT_EQ(c.expanded + "\\bin", macros.ExpandMacros("[Install Path]\\bin"));
+    }
+}
+
+TEST(PathMacros, OldInstallPathTakesNoPartInTheNext)
+{
+    TPathMacros macros;
+    macros.SetInstallPath("D:\\Apps");
+    macros.SetInstallPath("D:\\Apps\\Other");
+    EXPECT_EQ("D:\\Apps\\Other", macros.InstallPathMacro());
+}
+
+TEST(PathMacros, InstallPathLeadingBackToItselfRaises)
+{
+    const std::string message = "\"[Install Path]\" leads back to itself";
+    struct Case { std::string installPath, windowsValue; };
+    const std::vector<Case> cases = {
+        {"[Install Path]\\x", ""},
+        {"[install path]", ""},
+        {"[Windows]\\x", "[Install Path]\\w"},        // through another macro's value
+        {"[Program Files]\\x", "[Install Path]\\w"},  // through two values
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.installPath);
+        TPathMacros macros;
+        if (!c.windowsValue.empty()) {
+            macros.MacroValues[1] = "[Windows]\\PF";
+            macros.MacroValues[2] = c.windowsValue;
+        }
+        macros.SetInstallPath(c.installPath);
+        EXPECT_EQ(message, ExpandError(macros, "[Install Path]\\bin"));
+    }
+}
+
+TEST(PathMacros, GlobalTableLivesBetweenCreateAndFree)
+{
+    ASSERT_EQ(nullptr, PathMacros);
+    CreatePathMacros();
+    ASSERT_NE(nullptr, PathMacros);
+    EXPECT_EQ(Windows + "\\x", PathMacros->ExpandMacros("[Windows]\\x"));
+    FreePathMacros();
+    EXPECT_EQ(nullptr, PathMacros);
+}
