@@ -1,13 +1,201 @@
+// Registry entries: the install run creates the keys of each <regrootkey> and writes their
+// values; the uninstall run deletes the keys marked deletable, silently.
 #include "UInstaller.h"
 
+#include <cstdint>
+#include <vector>
+
+#include "Format.h"
+#include "Registry.h"
+#include "UPathMacros.h"
+#include "UStringProcs.h"
 #include "UXMLTag.h"
+
+namespace {
+
+const char* const SCantCreateRegKey = "Can't create registry key %s";
+const char* const SCantOpenRegKey = "Can't open registry key %s";
+const char* const SUnknownRegDataType = "Encountered unknown registry data type";
+const char* const SNoBinaryData = "No data for binary registry entry";
+const char* const SInvalidBinaryData = "Invalid binary data definition string";
+const char* const SBinaryDataLength = "Binary definition string has incorrect length";
+const char* const SRegKeyWithoutName = "Error in install file: a <regkey> in %s has no name";
+
+// The value kinds of <regdata>, chosen by the low 7 bits of its type; 5 to 127 write nothing.
+enum RegDataKind : int32_t {
+    KindUnknown = 0,
+    KindString = 1,
+    KindExpandString = 2,
+    KindInteger = 3,
+    KindBinary = 4,
+};
+const int32_t KindMask = 127;
+
+bool FlagIsOn(int32_t value) { return (value & 0xFF) != 0; }
+
+std::string KeyPath(const std::string& parentPath, const TXMLTag& regKey)
+{
+    return parentPath + "\\" + regKey.GetParam("name");
+}
+
+// A <regkey> without a name stands for its parent key: its values would land in the parent,
+// and deleting it would delete the parent's whole subtree (for a top-level element, every key
+// of the root key). A name of backslashes alone names the parent the same way.
+void CheckRegKeyName(const TXMLTag& regKey, const std::string& parentPath)
+{
+    if (regKey.GetParam("name").find_first_not_of('\\') == std::string::npos)
+        throw EInstallError(FormatText(SRegKeyWithoutName, {parentPath.empty() ? "the root key" : parentPath}));
+}
+
+// Checks every <regkey> below tag before the uninstall deletes anything, so that a nameless
+// key late in the tree cannot follow deletions that have already happened.
+void CheckRegKeyNames(const TXMLTag& tag, const std::string& path)
+{
+    for (int i = 0; i < tag.SubTagCount(); ++i) {
+        const TXMLTag& subTag = tag.SubTag(i);
+        if (subTag.Name() != "regkey")
+            continue;  // an unsupported element is reported when the run reaches it
+        CheckRegKeyName(subTag, path);
+        CheckRegKeyNames(subTag, KeyPath(path, subTag));
+    }
+}
+
+// Closes the registry object's open key when a handler leaves, on every path.
+class OpenKeyCloser {
+public:
+    explicit OpenKeyCloser(TRegistry& registry) : registry_(registry) {}
+    ~OpenKeyCloser() { registry_.CloseKey(); }
+    OpenKeyCloser(const OpenKeyCloser&) = delete;
+    OpenKeyCloser& operator=(const OpenKeyCloser&) = delete;
+
+private:
+    TRegistry& registry_;
+};
+
+}  // namespace
 
 void TInstaller::InstallRegRootKey(TXMLTag& tag)
 {
-    RaiseUnsupportedElement(tag);
+    const int32_t rootKey = tag.GetParamAsInt("hkey");
+    TRegistry registry;
+    registry.SetRootKey(rootKey);
+    for (int i = 0; i < tag.SubTagCount(); ++i) {
+        TXMLTag& subTag = tag.SubTag(i);
+        if (subTag.Name() == "regkey")
+            InstallRegKey(subTag, registry, "");
+        else
+            RaiseUnsupportedSubtag(subTag, tag);
+    }
+}
+
+void TInstaller::InstallRegKey(TXMLTag& tag, TRegistry& registry, const std::string& parentPath)
+{
+    CheckRegKeyName(tag, parentPath);
+    const std::string path = KeyPath(parentPath, tag);
+    // Reported before the key is opened, so that a failed run names the key it failed on.
+    Report("  Reg key: %s", {path});
+    if (!registry.OpenKey(path, true))
+        throw EInstallError(FormatText(SCantCreateRegKey, {path}));
+    OpenKeyCloser closer(registry);
+    for (int i = 0; i < tag.SubTagCount(); ++i) {
+        TXMLTag& subTag = tag.SubTag(i);
+        if (subTag.Name() == "regkey")
+            InstallRegKey(subTag, registry, path);
+        else if (subTag.Name() == "regdata")
+            InstallRegData(subTag, registry, path);
+        else
+            RaiseUnsupportedSubtag(subTag, tag);
+    }
+}
+
+// The key is opened again for every value: a nested <regkey> before it has closed the open key.
+void TInstaller::InstallRegData(TXMLTag& tag, TRegistry& registry, const std::string& keyPath)
+{
+    if (!registry.OpenKey(keyPath, true))
+        throw EInstallError(FormatText(SCantOpenRegKey, {keyPath}));
+    const int32_t kind = tag.GetParamAsInt("type") & KindMask;
+    const std::string valueName = tag.GetParam("name");
+    switch (kind) {
+    case KindUnknown:
+        throw EInstallError(SUnknownRegDataType);
+    case KindString:
+    case KindExpandString: {
+        std::string data = tag.Text();
+        if (FlagIsOn(tag.GetParamAsInt("expmacros")))
+            data = PathMacros->ExpandMacros(data);
+        if (kind == KindString)
+            registry.WriteString(valueName, data);
+        else
+            registry.WriteExpandString(valueName, data);
+        break;
+    }
+    case KindInteger:
+        registry.WriteInteger(valueName, StrToInt(tag.Text()));
+        break;
+    case KindBinary:
+        WriteBinaryRegData(registry, valueName, tag.Text());
+        break;
+    default:
+        break;  // kinds the engine does not know are passed over without a word
+    }
+}
+
+// The text holds two-digit hexadecimal numbers separated by single blanks. Its length fixes
+// the byte count; reading stops at the first empty token or once that many bytes are read.
+void TInstaller::WriteBinaryRegData(TRegistry& registry, const std::string& valueName,
+                                    const std::string& hexText)
+{
+    if (hexText.empty())
+        throw EInstallError(SNoBinaryData);
+    const size_t byteCount = (hexText.size() + 1) / 3;
+    std::vector<uint8_t> bytes(byteCount);
+    int position = 1;
+    std::string token;
+    ExtractToken(hexText, position, token, ' ');
+    size_t count = 0;
+    while (!token.empty() && count < byteCount) {
+        if (token.size() != 2)
+            throw EInstallError(SInvalidBinaryData);
+        bytes[count] = static_cast<uint8_t>(StrToInt("$" + token));
+        ++count;
+        ExtractToken(hexText, position, token, ' ');
+    }
+    if (count != byteCount)
+        throw EInstallError(SBinaryDataLength);
+    registry.WriteBinaryData(valueName, bytes.data(), static_cast<uint32_t>(byteCount));
 }
 
 void TInstaller::UninstallRegRootKey(TXMLTag& tag)
 {
-    RaiseUnsupportedElement(tag);
+    const int32_t rootKey = tag.GetParamAsInt("hkey");
+    CheckRegKeyNames(tag, "");
+    TRegistry registry;
+    registry.SetRootKey(rootKey);
+    for (int i = 0; i < tag.SubTagCount(); ++i) {
+        TXMLTag& subTag = tag.SubTag(i);
+        if (subTag.Name() == "regkey")
+            UninstallRegKey(subTag, registry, false, "");
+        else
+            RaiseUnsupportedSubtag(subTag, tag);
+    }
+}
+
+// Children go before their parent, siblings in document order; a key that is missing or
+// cannot be deleted is passed over.
+void TInstaller::UninstallRegKey(TXMLTag& tag, TRegistry& registry, bool inheritedDeletable,
+                                 const std::string& parentPath)
+{
+    CheckRegKeyName(tag, parentPath);
+    const std::string path = KeyPath(parentPath, tag);
+    const bool deletable = inheritedDeletable || FlagIsOn(tag.GetParamAsInt("deletable"));
+    OpenKeyCloser closer(registry);
+    for (int i = 0; i < tag.SubTagCount(); ++i) {
+        TXMLTag& subTag = tag.SubTag(i);
+        if (subTag.Name() == "regkey")
+            UninstallRegKey(subTag, registry, deletable, path);
+        else if (subTag.Name() != "regdata")  // values go with their key
+            RaiseUnsupportedSubtag(subTag, tag);
+    }
+    if (deletable)
+        registry.DeleteKey(path);
 }

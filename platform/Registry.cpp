@@ -114,7 +114,8 @@ bool TRegistry::DeleteKey(const std::string& path)
 {
     std::string relative;
     const HKEY start = StartKey(path, relative);
-    // An empty name would stand for the starting key itself: its whole subtree would go.
-    if (relative.empty()) return false;
+    // An empty name, or one of backslashes alone, would stand for the starting key itself: its
+    // whole subtree would go.
+    if (relative.find_first_not_of('\\') == std::string::npos) return false;
     return DeleteKeyTree(start, relative);
 }

@@ -115,13 +115,18 @@ std::string TXMLTag::GetParam(const std::string& name) const
     return index < 0 ? std::string() : LineValue(params_[index]);
 }
 
+int32_t StrToInt(const std::string& text)
+{
+    int32_t result = 0;
+    if (!TryStrToInt32(text, result)) throw EConvertError(FormatText(SInvalidInteger, {text}));
+    return result;
+}
+
 int32_t TXMLTag::GetParamAsInt(const std::string& name) const
 {
     const std::string value = GetParam(name);
     if (value.empty()) return 0;
-    int32_t result = 0;
-    if (!TryStrToInt32(value, result)) throw EConvertError(FormatText(SInvalidInteger, {value}));
-    return result;
+    return StrToInt(value);
 }
 
 void TXMLTag::SetParam(const std::string& name, const std::string& value)

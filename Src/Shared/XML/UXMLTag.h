@@ -20,6 +20,10 @@ extern const char* const STagsNestedTooDeeply;   // "XML Error: Tag <%s> is nest
 extern const char* const SInvalidInteger;        // "'%s' is not a valid integer value"
 extern const char* const SListIndexError;        // "List index out of bounds (%d)"
 
+// The integer syntax of GetParamAsInt, for texts other than parameters; here an empty text is
+// not an integer either. Raises EConvertError "'%s' is not a valid integer value".
+int32_t StrToInt(const std::string& text);
+
 class TXMLTag {
 public:
     // Loading refuses markup nested deeper than this, counting the tag it starts at as level 1,
