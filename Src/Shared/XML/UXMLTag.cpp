@@ -1,0 +1,231 @@
+#include "UXMLTag.h"
+
+#include "Format.h"
+#include "TextCompare.h"
+
+const char* const SOpeningTagExpected = "XML Error: Opening tag expected";
+const char* const STagExpected = "XML Error: Tag <%s> expected";
+const char* const SUnexpectedEndOfFile = "XMLError: Unexpected end of file while reading tag <%s>";
+const char* const SClosingTagMismatch = "XML Error: Closing tag </%s> expected but found </%s>";
+const char* const STagsNestedTooDeeply = "XML Error: Tag <%s> is nested more than %s levels deep";
+const char* const SInvalidInteger = "'%s' is not a valid integer value";
+const char* const SListIndexError = "List index out of bounds (%d)";
+
+namespace {
+
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Length of the hexadecimal prefix at pos ("$", "x", "X", "0x", "0X"), or 0 when there is none.
+size_t HexPrefixLength(const std::string& text, size_t pos)
+{
+    if (pos >= text.size()) return 0;
+    const char first = text[pos];
+    if (first == '$' || first == 'x' || first == 'X') return 1;
+    if (first == '0' && pos + 1 < text.size() && (text[pos + 1] == 'x' || text[pos + 1] == 'X')) return 2;
+    return 0;
+}
+
+// Digits from pos to the end in the given base; false when there are none, one is not a digit
+// of the base, or the value exceeds limit. Leading zeros never count towards the limit.
+bool ParseDigits(const std::string& text, size_t pos, int base, uint64_t limit, uint64_t& value)
+{
+    if (pos >= text.size()) return false;
+    value = 0;
+    for (; pos < text.size(); ++pos) {
+        const int digit = base == 16 ? HexDigitValue(text[pos]) : (IsDecimalDigit(text[pos]) ? text[pos] - '0' : -1);
+        if (digit < 0) return false;
+        value = value * base + digit;
+        if (value > limit) return false;
+    }
+    return true;
+}
+
+// The script's integer syntax; false for anything outside it.
+bool TryStrToInt32(const std::string& text, int32_t& result)
+{
+    size_t pos = 0;
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    uint64_t value = 0;
+    if (const size_t prefix = HexPrefixLength(text, pos)) {
+        // Any 32-bit pattern, taken as two's complement: "$FFFFFFFF" is -1.
+        if (!ParseDigits(text, pos + prefix, 16, 0xFFFFFFFFu, value)) return false;
+        result = static_cast<int32_t>(static_cast<uint32_t>(value));
+        return true;
+    }
+    const bool negative = pos < text.size() && text[pos] == '-';
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) ++pos;
+    const uint64_t limit = negative ? 2147483648u : 2147483647u;
+    if (!ParseDigits(text, pos, 10, limit, value)) return false;
+    result = static_cast<int32_t>(negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
+    return true;
+}
+
+// The part of a parameter line before its first "=".
+std::string LineName(const std::string& line) { return line.substr(0, line.find('=')); }
+
+std::string LineValue(const std::string& line)
+{
+    const size_t equals = line.find('=');
+    return equals == std::string::npos ? std::string() : line.substr(equals + 1);
+}
+
+[[noreturn]] void RaiseListIndexError(int index)
+{
+    std::string message = SListIndexError;
+    message.replace(message.find("%d"), 2, std::to_string(index));
+    throw EListError(message);
+}
+
+}  // namespace
+
+TXMLTag::TXMLTag(const std::string& name) : name_(name) {}
+
+TXMLTag::~TXMLTag() { FreeSubTags(); }
+
+void TXMLTag::FreeSubTags()
+{
+    while (!subTags_.empty()) subTags_.pop_back();  // the last one first
+}
+
+void TXMLTag::Clear()
+{
+    params_.clear();
+    FreeSubTags();
+    text_.clear();
+}
+
+int TXMLTag::IndexOfParam(const std::string& name) const
+{
+    for (size_t i = 0; i < params_.size(); ++i)
+        if (SameTextLocale(LineName(params_[i]), name)) return static_cast<int>(i);
+    return -1;
+}
+
+std::string TXMLTag::GetParam(const std::string& name) const
+{
+    const int index = IndexOfParam(name);
+    return index < 0 ? std::string() : LineValue(params_[index]);
+}
+
+int32_t TXMLTag::GetParamAsInt(const std::string& name) const
+{
+    const std::string value = GetParam(name);
+    if (value.empty()) return 0;
+    int32_t result = 0;
+    if (!TryStrToInt32(value, result)) throw EConvertError(FormatText(SInvalidInteger, {value}));
+    return result;
+}
+
+void TXMLTag::SetParam(const std::string& name, const std::string& value)
+{
+    const int index = IndexOfParam(name);
+    if (value.empty()) {
+        // An empty value is never stored: setting one removes the parameter.
+        if (index >= 0) params_.erase(params_.begin() + index);
+    } else if (index >= 0) {
+        params_[index] = name + "=" + value;
+    } else {
+        params_.push_back(name + "=" + value);
+    }
+}
+
+void TXMLTag::CheckParamIndex(int index) const
+{
+    if (index < 0 || index >= ParamCount()) RaiseListIndexError(index);
+}
+
+std::string TXMLTag::ParamName(int index) const
+{
+    CheckParamIndex(index);
+    return LineName(params_[index]);
+}
+
+std::string TXMLTag::ParamValue(int index) const
+{
+    CheckParamIndex(index);
+    return LineValue(params_[index]);
+}
+
+TXMLTag& TXMLTag::SubTag(int index)
+{
+    if (index < 0 || index >= SubTagCount()) RaiseListIndexError(index);
+    return *subTags_[index];
+}
+
+const TXMLTag& TXMLTag::SubTag(int index) const
+{
+    return const_cast<TXMLTag*>(this)->SubTag(index);
+}
+
+TXMLTag& TXMLTag::AddSubTag(const std::string& name)
+{
+    subTags_.push_back(std::make_unique<TXMLTag>(name));
+    return *subTags_.back();
+}
+
+void TXMLTag::LoadFromTokeniser(TTokeniser& tokeniser) { LoadFromTokeniser(tokeniser, 1); }
+
+void TXMLTag::LoadFromTokeniser(TTokeniser& t, int depth)
+{
+    Clear();
+    if (t.Kind() != tkOpenTag) throw EXMLTag(SOpeningTagExpected);
+    if (t.TagName() != name_) throw EXMLTag(FormatText(STagExpected, {name_}));
+    t.NextToken();
+    while (t.Kind() != tkCloseTag) {
+        switch (t.Kind()) {
+        case tkEnd: throw EXMLTag(FormatText(SUnexpectedEndOfFile, {name_}));
+        case tkOpenTag: LoadSubTag(t, depth); break;
+        case tkParam: LoadParam(t); break;
+        case tkText: LoadText(t); break;
+        case tkCloseTag: break;
+        }
+    }
+    if (t.TagName() != name_) throw EXMLTag(FormatText(SClosingTagMismatch, {name_, t.TagName()}));
+    t.NextToken();  // the caller continues with the token after this tag
+}
+
+void TXMLTag::LoadSubTag(TTokeniser& t, int depth)
+{
+    VARNEL_ASSERT(t.Kind() == tkOpenTag);
+    // Each level costs a stack frame; markup nested without bound would otherwise crash the process.
+    if (depth >= MaxNestingDepth)
+        throw EXMLTag(FormatText(STagsNestedTooDeeply, {t.TagName(), std::to_string(MaxNestingDepth)}));
+    // Owned from the moment it is attached, even if its loading fails.
+    AddSubTag(t.TagName()).LoadFromTokeniser(t, depth + 1);
+}
+
+void TXMLTag::LoadParam(TTokeniser& t)
+{
+    VARNEL_ASSERT(t.Kind() == tkParam);
+    SetParam(t.ParamName(), t.ParamValue());
+    t.NextToken();
+}
+
+void TXMLTag::LoadText(TTokeniser& t)
+{
+    VARNEL_ASSERT(t.Kind() == tkText);
+    text_ = t.Text();  // a later run replaces an earlier one
+    t.NextToken();
+}
+
+void TXMLTag::SaveToWriter(TCharStreamWriter& w) const
+{
+    w.WriteString("<" + name_);
+    for (const std::string& line : params_) {
+        const std::string name = LineName(line);
+        w.WriteString(" " + name + "=\"" + GetParam(name) + "\"");
+    }
+    w.WriteString(">");
+    w.WriteString(text_);
+    if (SubTagCount() > 0) w.WriteEOL();
+    for (const auto& subTag : subTags_) subTag->SaveToWriter(w);
+    w.WriteLine("</" + name_ + ">");
+}

@@ -1,0 +1,83 @@
+// TXMLTag: one node of a markup tree: a name, ordered parameters, a text and ordered subtags.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Exception.h"
+#include "UCharStreamWriter.h"
+#include "UTokeniser.h"
+
+class EXMLTag : public Exception { public: using Exception::Exception; };
+
+extern const char* const SOpeningTagExpected;    // "XML Error: Opening tag expected"
+extern const char* const STagExpected;           // "XML Error: Tag <%s> expected"
+extern const char* const SUnexpectedEndOfFile;   // "XMLError: Unexpected end of file while reading tag <%s>"
+extern const char* const SClosingTagMismatch;    // "XML Error: Closing tag </%s> expected but found </%s>"
+extern const char* const STagsNestedTooDeeply;   // "XML Error: Tag <%s> is nested more than %s levels deep"
+extern const char* const SInvalidInteger;        // "'%s' is not a valid integer value"
+extern const char* const SListIndexError;        // "List index out of bounds (%d)"
+
+class TXMLTag {
+public:
+    // Loading refuses markup nested deeper than this, counting the tag it starts at as level 1,
+    // so that hostile input ends in an error instead of exhausting the stack.
+    static constexpr int MaxNestingDepth = 256;
+
+    explicit TXMLTag(const std::string& name);
+    ~TXMLTag();
+    TXMLTag(const TXMLTag&) = delete;
+    TXMLTag& operator=(const TXMLTag&) = delete;
+
+    const std::string& Name() const { return name_; }
+    const std::string& Text() const { return text_; }
+    void SetText(const std::string& text) { text_ = text; }
+
+    // Empties parameters, text and subtags; the name stays.
+    void Clear();
+
+    // Parameter names are matched ignoring case, by the user's locale. An absent parameter
+    // reads as empty text, or as 0 through GetParamAsInt.
+    std::string GetParam(const std::string& name) const;
+    // Decimal with an optional sign, or hexadecimal after "$", "x", "X", "0x" or "0X" (any 32-bit
+    // pattern); leading spaces are skipped. Otherwise raises EConvertError
+    // "'%s' is not a valid integer value".
+    int32_t GetParamAsInt(const std::string& name) const;
+    // Replaces a matching parameter in its place (taking the new name's letter case), appends a
+    // new one, or, for an empty value, removes it.
+    void SetParam(const std::string& name, const std::string& value);
+
+    // Parameters in their order, for callers that list them all.
+    int ParamCount() const { return static_cast<int>(params_.size()); }
+    std::string ParamName(int index) const;
+    std::string ParamValue(int index) const;
+
+    // Raises EListError "List index out of bounds (%d)" for an index outside 0..SubTagCount()-1.
+    TXMLTag& SubTag(int index);
+    const TXMLTag& SubTag(int index) const;
+    int SubTagCount() const { return static_cast<int>(subTags_.size()); }
+    // Appends a new, empty subtag owned by this tag.
+    TXMLTag& AddSubTag(const std::string& name);
+
+    // Replaces the content (not the name) by the tag starting at the tokeniser's current token;
+    // returns with the token after its closing tag current.
+    void LoadFromTokeniser(TTokeniser& tokeniser);
+    // Writes this tag and its subtree: no indentation, no escaping, CR LF after closing tags.
+    void SaveToWriter(TCharStreamWriter& writer) const;
+
+private:
+    void LoadFromTokeniser(TTokeniser& tokeniser, int depth);
+    void LoadParam(TTokeniser& tokeniser);
+    void LoadText(TTokeniser& tokeniser);
+    void LoadSubTag(TTokeniser& tokeniser, int depth);
+    void FreeSubTags();
+    int IndexOfParam(const std::string& name) const;
+    void CheckParamIndex(int index) const;
+
+    std::string name_;
+    std::string text_;
+    std::vector<std::string> params_;  // "name=value" lines in the order added
+    std::vector<std::unique_ptr<TXMLTag>> subTags_;
+};
