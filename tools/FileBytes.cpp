@@ -1,7 +1,6 @@
 #include "FileBytes.h"
 
 #include <fstream>
-#include <iterator>
 
 #include "Format.h"
 #include "PackagingError.h"
@@ -11,9 +10,12 @@ Bytes ReadFileBytes(const std::filesystem::path& fileName)
     std::error_code error;
     if (!std::filesystem::is_regular_file(fileName, error))
         throw EPackaging(FormatText("Cannot read file %s", {fileName.string()}));
-    std::ifstream file(fileName, std::ios::binary);
-    Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad() || !file.eof())
+    std::ifstream file(fileName, std::ios::binary | std::ios::ate);
+    const std::streamoff size = file ? std::streamoff(file.tellg()) : -1;
+    Bytes bytes(size > 0 ? size_t(size) : 0);
+    file.seekg(0);
+    file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (size < 0 || !file)
         throw EPackaging(FormatText("Cannot read file %s", {fileName.string()}));
     return bytes;
 }
