@@ -92,7 +92,8 @@ std::filesystem::path TProjectBuilder::SourcePath(const TXMLTag& file) const
         throw EPackaging(FormatText("A <file> element in %s names no source file", {projectFile_.string()}));
     for (char& c : name)
         if (c == '\\') c = '/';
-    const std::filesystem::path path(name);
+    std::filesystem::path path(name);
+    path.make_preferred();
     return path.is_absolute() ? path : baseFolder_ / path;
 }
 
