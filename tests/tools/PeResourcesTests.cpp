@@ -13,6 +13,7 @@
 #include "PackagingError.h"
 #include "PeFixtures.h"
 #include "PeImage.h"
+#include "ProgramRun.h"
 #include "ResourceTree.h"
 #include "TestSupport.h"
 
@@ -86,22 +87,6 @@ void ExpectPayloadsParsed(const TPeImage& package)
     EXPECT_EQ(AsText(*Payload(tree, PackageFormat::ScriptResource)), Script);
 }
 
-DWORD RunProgram(const std::string& fileName)
-{
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    std::string commandLine = "\"" + fileName + "\"";
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return 0xFFFFFFFF;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD exitCode = 0xFFFFFFFF;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return exitCode;
-}
-
 std::string ErrorOf(const std::function<void()>& action)
 {
     try {
@@ -149,7 +134,7 @@ TEST(PeResources, PackageStillStartsAndHasAValidChecksum)
     const std::string package = scratch / "Package.exe";
     Save(AttachPayloads(StubPath("builder_stub.exe")), package);
 
-    EXPECT_EQ(RunProgram(package), 7u);
+    EXPECT_EQ(RunCommandLine("\"" + package + "\""), 7u);
     DWORD headerSum = 0;
     DWORD computedSum = 0;
     ASSERT_EQ(MapFileAndCheckSumA(package.c_str(), &headerSum, &computedSum), DWORD(CHECKSUM_SUCCESS));
@@ -172,7 +157,7 @@ TEST(PeResources, RebuildingReplacesPayloads)
 
     ScratchFolder scratch;
     Save(second, scratch / "Package.exe");
-    EXPECT_EQ(RunProgram(scratch / "Package.exe"), 7u);
+    EXPECT_EQ(RunCommandLine("\"" + scratch / "Package.exe" + "\""), 7u);
 }
 
 TEST(PeResources, Pe32PackageIsParsedBack)
