@@ -1,5 +1,5 @@
-// The package's resources as Windows reads them (PE32+ under Wine) and as the builder's own
-// reader parses them (PE32 and hand-made images).
+// The package's resources as Windows reads them (FindResourceA on the package mapped as data,
+// PE32+ and PE32) and as the builder's own reader parses them, hand-made images included.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -175,6 +175,14 @@ TEST(PeResources, Pe32PackageIsParsedBack)
     EXPECT_NE(tree.Find(TResourceKey::FromId(10), TResourceKey::FromName(u"STUBDATA"), TResourceKey::FromId(1033)),
               nullptr);
     EXPECT_NE(tree.Find(TResourceKey::FromId(24), TResourceKey::FromId(1), TResourceKey::FromId(1033)), nullptr);
+
+    // Windows maps a 32-bit image as data in a 64-bit process too.
+    ScratchFolder scratch;
+    Save(package, scratch / "Package32.exe");
+    TDataModule module(scratch / "Package32.exe");
+    ASSERT_NE(module.Handle(), nullptr);
+    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(202), MAKEINTRESOURCEA(10)), AsText(Blob));
+    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(300), MAKEINTRESOURCEA(10)), "stub-own");
 }
 
 TEST(PeResources, HandMadeImagesWithoutResources)
