@@ -1,0 +1,237 @@
+// The package's resources as Windows reads them (FindResourceA on the package mapped as data,
+// PE32+ and PE32) and as the builder's own reader parses them, hand-made images included.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <windows.h>
+#include <imagehlp.h>
+
+#include "FileBytes.h"
+#include "PackageFormat.h"
+#include "PackageWriter.h"
+#include "PackagingError.h"
+#include "PeFixtures.h"
+#include "PeImage.h"
+#include "ProgramRun.h"
+#include "ResourceTree.h"
+#include "TestSupport.h"
+
+namespace {
+const std::string Script = "<qiv version=\"205\">\r\n</qiv>\r\n";
+
+Bytes Pattern(size_t size, uint8_t seed)
+{
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed + i * 7 + i / 251);
+    return bytes;
+}
+
+const Bytes Library = Pattern(3001, 1);
+const Bytes Blob = Pattern(70001, 2);
+
+std::string StubPath(const char* name) { return TestProgramFolder() + "\\" + name; }
+
+TPeImage AttachPayloads(const std::string& stubFile)
+{
+    return TPackageWriter::Attach(TPeImage::Load(stubFile), Library, Blob, Script);
+}
+
+TPeImage Save(const TPeImage& image, const std::string& fileName)
+{
+    WriteFileBytes(fileName, image.Data());
+    return image;
+}
+
+// LoadLibraryExA as a data file: the way resources of a foreign executable are read.
+class TDataModule {
+public:
+    explicit TDataModule(const std::string& fileName)
+        : module_(LoadLibraryExA(fileName.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
+    ~TDataModule() { if (module_) FreeLibrary(module_); }
+    TDataModule(const TDataModule&) = delete;
+    TDataModule& operator=(const TDataModule&) = delete;
+    HMODULE Handle() const { return module_; }
+
+private:
+    HMODULE module_;
+};
+
+// The resource's bytes through FindResourceA, LoadResource and LockResource; empty when absent.
+std::string WindowsResource(HMODULE module, LPCSTR name, LPCSTR type)
+{
+    HRSRC resource = FindResourceA(module, name, type);
+    if (resource == nullptr) return "<absent>";
+    HGLOBAL loaded = LoadResource(module, resource);
+    const char* data = static_cast<const char*>(LockResource(loaded));
+    return std::string(data, SizeofResource(module, resource));
+}
+
+std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+const Bytes* Payload(const TResourceTree& tree, uint16_t id)
+{
+    const TResourceData* data = tree.Find(TResourceKey::FromId(PackageFormat::ResourceType),
+                                          TResourceKey::FromId(id), TResourceKey::FromId(0));
+    return data ? &data->Data : nullptr;
+}
+
+void ExpectPayloadsParsed(const TPeImage& package)
+{
+    const TResourceTree tree = TResourceTree::Read(package);
+    ASSERT_NE(Payload(tree, PackageFormat::LibraryResource), nullptr);
+    ASSERT_NE(Payload(tree, PackageFormat::BlobResource), nullptr);
+    ASSERT_NE(Payload(tree, PackageFormat::ScriptResource), nullptr);
+    EXPECT_EQ(*Payload(tree, PackageFormat::LibraryResource), Library);
+    EXPECT_EQ(*Payload(tree, PackageFormat::BlobResource), Blob);
+    EXPECT_EQ(AsText(*Payload(tree, PackageFormat::ScriptResource)), Script);
+}
+
+std::string ErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const EPackaging& error) {
+        return error.Message();
+    }
+    return "<no error>";
+}
+}
+
+TEST(PeResources, Pe32PlusPackageIsReadByWindows)
+{
+    ScratchFolder scratch;
+    const std::string package = scratch / "Package.exe";
+    Save(AttachPayloads(StubPath("builder_stub.exe")), package);
+
+    TDataModule module(package);
+    ASSERT_NE(module.Handle(), nullptr);
+    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(201), MAKEINTRESOURCEA(10)), AsText(Library));
+    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(202), MAKEINTRESOURCEA(10)), AsText(Blob));
+    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(203), MAKEINTRESOURCEA(10)), Script);
+    HRSRC neutral = FindResourceExA(module.Handle(), MAKEINTRESOURCEA(10), MAKEINTRESOURCEA(203),
+                                    MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+    EXPECT_NE(neutral, nullptr);
+}
+
+TEST(PeResources, StubResourcesSurvive)
+{
+    ScratchFolder scratch;
+    const std::string package = scratch / "Package.exe";
+    Save(AttachPayloads(StubPath("builder_stub.exe")), package);
+
+    TDataModule module(package);
+    ASSERT_NE(module.Handle(), nullptr);
+    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(300), MAKEINTRESOURCEA(10)), "stub-own");
+    EXPECT_EQ(WindowsResource(module.Handle(), "STUBDATA", MAKEINTRESOURCEA(10)), "named");
+    const std::string manifest = WindowsResource(module.Handle(), MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    EXPECT_NE(manifest.find("Varnel.BuilderStub"), std::string::npos) << manifest;
+}
+
+TEST(PeResources, PackageStillStartsAndHasAValidChecksum)
+{
+    ScratchFolder scratch;
+    const std::string package = scratch / "Package.exe";
+    Save(AttachPayloads(StubPath("builder_stub.exe")), package);
+
+    EXPECT_EQ(RunCommandLine("\"" + package + "\""), 7u);
+    DWORD headerSum = 0;
+    DWORD computedSum = 0;
+    ASSERT_EQ(MapFileAndCheckSumA(package.c_str(), &headerSum, &computedSum), DWORD(CHECKSUM_SUCCESS));
+    EXPECT_EQ(headerSum, computedSum);
+}
+
+// A package used as the stub of the next one: the payloads are replaced, not added again,
+// and the resource section is rewritten in place instead of growing the file.
+TEST(PeResources, RebuildingReplacesPayloads)
+{
+    const TPeImage first = AttachPayloads(StubPath("builder_stub.exe"));
+    const Bytes smallLibrary = Pattern(10, 9);
+    const TPeImage second = TPackageWriter::Attach(first, smallLibrary, Blob, Script);
+
+    const TResourceTree tree = TResourceTree::Read(second);
+    EXPECT_EQ(tree.Count(), TResourceTree::Read(first).Count());
+    ASSERT_NE(Payload(tree, PackageFormat::LibraryResource), nullptr);
+    EXPECT_EQ(*Payload(tree, PackageFormat::LibraryResource), smallLibrary);
+    EXPECT_LT(second.Data().size(), first.Data().size());
+
+    ScratchFolder scratch;
+    Save(second, scratch / "Package.exe");
+    EXPECT_EQ(RunCommandLine("\"" + scratch / "Package.exe" + "\""), 7u);
+}
+
+TEST(PeResources, Pe32PackageIsParsedBack)
+{
+    const std::string stub = StubPath("builder_stub32.exe");
+    if (!FileExists(stub)) GTEST_SKIP() << "no i686 compiler found when the tests were configured";
+    const TPeImage package = AttachPayloads(stub);
+    EXPECT_FALSE(package.IsPe32Plus());
+    ExpectPayloadsParsed(package);
+
+    const TResourceTree tree = TResourceTree::Read(package);
+    const TResourceData* own = tree.Find(TResourceKey::FromId(10), TResourceKey::FromId(300), TResourceKey::FromId(1033));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(AsText(own->Data), "stub-own");
+    EXPECT_NE(tree.Find(TResourceKey::FromId(10), TResourceKey::FromName(u"STUBDATA"), TResourceKey::FromId(1033)),
+              nullptr);
+    EXPECT_NE(tree.Find(TResourceKey::FromId(24), TResourceKey::FromId(1), TResourceKey::FromId(1033)), nullptr);
+
+    // Windows maps a 32-bit image as data in a 64-bit process too.
+    ScratchFolder scratch;
+    Save(package, scratch / "Package32.exe");
+    TDataModule module(scratch / "Package32.exe");
+    ASSERT_NE(module.Handle(), nullptr);
+    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(202), MAKEINTRESOURCEA(10)), AsText(Blob));
+    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(300), MAKEINTRESOURCEA(10)), "stub-own");
+}
+
+TEST(PeResources, HandMadeImagesWithoutResources)
+{
+    for (bool pe32Plus : {false, true}) {
+        SCOPED_TRACE(pe32Plus ? "PE32+" : "PE32");
+        const TPeImage stub(MinimalImage(pe32Plus, 2), "minimal.exe");
+        EXPECT_EQ(TResourceTree::Read(stub).Count(), 0u);
+        const TPeImage package = TPackageWriter::Attach(stub, Library, Blob, Script);
+        EXPECT_EQ(package.IsPe32Plus(), pe32Plus);
+        ExpectPayloadsParsed(package);
+        // Image size covers the new section, which starts past the last one.
+        const TDataDirectory resources = package.ResourceDirectory();
+        EXPECT_EQ(resources.Rva, 0x3000u);
+        const size_t optional = 0x40 + 24;
+        EXPECT_EQ(Get32(package.Data(), optional + 56), 0x3000u + ((resources.Size + 0xFFF) & ~0xFFFu));
+        EXPECT_EQ(package.Data().size() % 0x200, 0u);
+    }
+}
+
+TEST(PeResources, Errors)
+{
+    ScratchFolder scratch;
+    WriteFileBytes(scratch / "text.exe", Bytes{'h', 'e', 'l', 'l', 'o'});
+    Bytes mzOnly = MinimalImage(false, 1);
+    mzOnly[0x40] = 'X';
+    Bytes badMagic = MinimalImage(true, 1);
+    Put16(badMagic, 0x40 + 24, 0x107);
+    Bytes badDirectory = MinimalImage(false, 1);
+    Put32(badDirectory, 0x40 + 24 + 96 + 16, 0x7000);  // resources at an address of no section
+    Put32(badDirectory, 0x40 + 24 + 96 + 20, 0x100);
+    struct Case {
+        const char* description;
+        std::function<void()> action;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", [&] { TPeImage::Load(scratch / "none.exe"); }, "Cannot read file " + scratch / "none.exe"},
+        {"text file", [&] { TPeImage::Load(scratch / "text.exe"); }, scratch / "text.exe" + " is not a PE file"},
+        {"no PE signature", [&] { TPeImage(mzOnly, "mz.exe"); }, "mz.exe is not a PE file"},
+        {"unknown optional header", [&] { TPeImage(badMagic, "magic.exe"); }, "magic.exe is neither PE32 nor PE32+"},
+        {"resources outside the sections", [&] { TResourceTree::Read(TPeImage(badDirectory, "dir.exe")); },
+         "dir.exe has a damaged resource directory (address outside the sections)"},
+        {"no room for a section header",
+         [&] { TPackageWriter::Attach(TPeImage(FullImage(true), "full.exe"), Library, Blob, Script); },
+         "full.exe has no room for another section header"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.description);
+        EXPECT_EQ(ErrorOf(test.action), test.message);
+    }
+}

@@ -1,0 +1,13 @@
+// Whole files as bytes: the builder reads sources and stubs and writes packages in one piece.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// Raises EPackaging "Cannot read file %s" when the file is missing or unreadable.
+Bytes ReadFileBytes(const std::filesystem::path& fileName);
+// Replaces the file; raises EPackaging "Cannot write file %s" when it cannot be written.
+void WriteFileBytes(const std::filesystem::path& fileName, const Bytes& bytes);

@@ -1,0 +1,262 @@
+#include "PeImage.h"
+
+#include <algorithm>
+
+#include "Format.h"
+#include "PackagingError.h"
+
+namespace {
+// Offsets of the fields the builder reads or writes, from the start of their header.
+constexpr size_t DosPeOffsetField = 0x3C;
+constexpr size_t CoffSectionCount = 2;
+constexpr size_t CoffOptionalSize = 16;
+constexpr size_t CoffHeaderSize = 20;
+constexpr size_t OptMagic = 0;
+constexpr size_t OptInitializedDataSize = 8;
+constexpr size_t OptSectionAlignment = 32;
+constexpr size_t OptFileAlignment = 36;
+constexpr size_t OptImageSize = 56;
+constexpr size_t OptHeadersSize = 60;
+constexpr size_t OptCheckSum = 64;
+constexpr size_t Pe32DirectoryCount = 92;
+constexpr size_t Pe32PlusDirectoryCount = 108;
+constexpr uint32_t Pe32Magic = 0x10B;
+constexpr uint32_t Pe32PlusMagic = 0x20B;
+constexpr size_t SectionHeaderSize = 40;
+constexpr uint32_t ResourceDirectoryIndex = 2;
+constexpr uint32_t CertificateDirectoryIndex = 4;
+constexpr uint32_t InitializedData = 0x00000040;
+constexpr uint32_t MemoryRead = 0x40000000;
+
+uint32_t AlignUp(uint64_t value, uint32_t alignment)
+{
+    return uint32_t((value + alignment - 1) / alignment * alignment);
+}
+
+bool IsPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
+}
+
+TPeImage::TPeImage(Bytes data, std::string name) : data_(std::move(data)), name_(std::move(name))
+{
+    ParseHeaders();
+    ParseSections();
+}
+
+TPeImage TPeImage::Load(const std::filesystem::path& fileName)
+{
+    return TPeImage(ReadFileBytes(fileName), fileName.string());
+}
+
+void TPeImage::Fail(const char* format) const
+{
+    throw EPackaging(FormatText(format, {name_}));
+}
+
+uint32_t TPeImage::Read16(size_t offset) const
+{
+    if (offset + 2 > data_.size()) Fail("%s is not a PE file (truncated headers)");
+    return uint32_t(data_[offset]) | uint32_t(data_[offset + 1]) << 8;
+}
+
+uint32_t TPeImage::Read32(size_t offset) const
+{
+    return Read16(offset) | Read16(offset + 2) << 16;
+}
+
+void TPeImage::Write16(size_t offset, uint32_t value)
+{
+    data_.at(offset) = uint8_t(value);
+    data_.at(offset + 1) = uint8_t(value >> 8);
+}
+
+void TPeImage::Write32(size_t offset, uint32_t value)
+{
+    Write16(offset, value & 0xFFFF);
+    Write16(offset + 2, value >> 16);
+}
+
+void TPeImage::ParseHeaders()
+{
+    if (data_.size() < 64 || data_[0] != 'M' || data_[1] != 'Z') Fail("%s is not a PE file");
+    const size_t peOffset = Read32(DosPeOffsetField);
+    if (peOffset + 4 + CoffHeaderSize > data_.size() || data_[peOffset] != 'P' ||
+        data_[peOffset + 1] != 'E' || data_[peOffset + 2] != 0 || data_[peOffset + 3] != 0)
+        Fail("%s is not a PE file");
+    coffOffset_ = peOffset + 4;
+    optionalOffset_ = coffOffset_ + CoffHeaderSize;
+    const uint32_t magic = Read16(optionalOffset_ + OptMagic);
+    if (magic != Pe32Magic && magic != Pe32PlusMagic) Fail("%s is neither PE32 nor PE32+");
+    pe32Plus_ = magic == Pe32PlusMagic;
+    const size_t countField = pe32Plus_ ? Pe32PlusDirectoryCount : Pe32DirectoryCount;
+    const size_t optionalSize = Read16(coffOffset_ + CoffOptionalSize);
+    if (optionalSize < countField + 4) Fail("%s is not a PE file (short optional header)");
+    directoryCount_ = Read32(optionalOffset_ + countField);
+    if (countField + 4 + size_t(std::min<uint32_t>(directoryCount_, 16)) * 8 > optionalSize)
+        Fail("%s is not a PE file (data directories outside the optional header)");
+    sectionAlignment_ = Read32(optionalOffset_ + OptSectionAlignment);
+    fileAlignment_ = Read32(optionalOffset_ + OptFileAlignment);
+    if (!IsPowerOfTwo(sectionAlignment_) || !IsPowerOfTwo(fileAlignment_))
+        Fail("%s is not a PE file (invalid alignment)");
+}
+
+void TPeImage::ParseSections()
+{
+    const size_t tableOffset = optionalOffset_ + Read16(coffOffset_ + CoffOptionalSize);
+    const uint32_t count = Read16(coffOffset_ + CoffSectionCount);
+    sections_.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t header = tableOffset + i * SectionHeaderSize;
+        if (header + SectionHeaderSize > data_.size()) Fail("%s has a damaged section table");
+        Section section;
+        section.HeaderOffset = uint32_t(header);
+        section.Name.assign(reinterpret_cast<const char*>(&data_[header]), 8);
+        section.Name.resize(section.Name.find('\0') == std::string::npos ? 8 : section.Name.find('\0'));
+        section.VirtualSize = Read32(header + 8);
+        section.VirtualAddress = Read32(header + 12);
+        section.SizeOfRawData = Read32(header + 16);
+        section.PointerToRawData = Read32(header + 20);
+        section.Characteristics = Read32(header + 36);
+        sections_.push_back(section);
+    }
+}
+
+size_t TPeImage::DataDirectoryOffset(uint32_t index) const
+{
+    const size_t first = optionalOffset_ + (pe32Plus_ ? Pe32PlusDirectoryCount : Pe32DirectoryCount) + 4;
+    return first + size_t(index) * 8;
+}
+
+TDataDirectory TPeImage::ResourceDirectory() const
+{
+    TDataDirectory directory;
+    if (directoryCount_ <= ResourceDirectoryIndex) return directory;
+    directory.Rva = Read32(DataDirectoryOffset(ResourceDirectoryIndex));
+    directory.Size = Read32(DataDirectoryOffset(ResourceDirectoryIndex) + 4);
+    return directory;
+}
+
+const uint8_t* TPeImage::AtRva(uint32_t rva, uint32_t size) const
+{
+    for (const Section& section : sections_) {
+        if (rva < section.VirtualAddress) continue;
+        const uint64_t inSection = uint64_t(rva) - section.VirtualAddress;
+        if (inSection + size > section.SizeOfRawData) continue;
+        const uint64_t offset = uint64_t(section.PointerToRawData) + inSection;
+        if (offset + size > data_.size()) break;
+        return data_.data() + offset;
+    }
+    Fail("%s has a damaged resource directory (address outside the sections)");
+}
+
+// The resource section can be replaced in place when nothing lies above it in memory; a
+// resource section elsewhere stays as dead bytes and a new one goes past the image's end.
+int TPeImage::ReplaceableResourceSection() const
+{
+    const TDataDirectory resources = ResourceDirectory();
+    if (resources.Rva == 0) return -1;
+    int found = -1;
+    for (size_t i = 0; i < sections_.size(); ++i)
+        if (sections_[i].VirtualAddress == resources.Rva && sections_[i].Name == ".rsrc") found = int(i);
+    if (found < 0) return -1;
+    for (const Section& section : sections_)
+        if (section.VirtualAddress > sections_[size_t(found)].VirtualAddress) return -1;
+    return found;
+}
+
+uint32_t TPeImage::ImageEnd() const
+{
+    uint64_t end = Read32(optionalOffset_ + OptHeadersSize);
+    for (const Section& section : sections_) {
+        const uint32_t size = section.VirtualSize != 0 ? section.VirtualSize : section.SizeOfRawData;
+        end = std::max<uint64_t>(end, uint64_t(section.VirtualAddress) + size);
+    }
+    return AlignUp(end, sectionAlignment_);
+}
+
+uint32_t TPeImage::NextResourceRva() const
+{
+    const int replaced = ReplaceableResourceSection();
+    return replaced >= 0 ? sections_[size_t(replaced)].VirtualAddress : ImageEnd();
+}
+
+void TPeImage::SetResourceSection(const Bytes& section)
+{
+    if (directoryCount_ <= ResourceDirectoryIndex) Fail("%s has no resource directory entry");
+    const int replaced = ReplaceableResourceSection();
+    const uint32_t rva = NextResourceRva();
+    const uint32_t header = replaced >= 0 ? sections_[size_t(replaced)].HeaderOffset : AddSectionHeader();
+    const uint32_t rawOffset = PlaceRawData(replaced, section);
+    const char name[8] = {'.', 'r', 's', 'r', 'c', 0, 0, 0};
+    std::copy(name, name + 8, data_.begin() + header);
+    Write32(header + 8, uint32_t(section.size()));
+    Write32(header + 12, rva);
+    Write32(header + 16, AlignUp(section.size(), fileAlignment_));
+    Write32(header + 20, rawOffset);
+    for (size_t field = 24; field < 36; field += 4) Write32(header + field, 0);
+    Write32(header + 36, InitializedData | MemoryRead);
+    Write32(DataDirectoryOffset(ResourceDirectoryIndex), rva);
+    Write32(DataDirectoryOffset(ResourceDirectoryIndex) + 4, uint32_t(section.size()));
+    if (directoryCount_ > CertificateDirectoryIndex) {
+        Write32(DataDirectoryOffset(CertificateDirectoryIndex), 0);
+        Write32(DataDirectoryOffset(CertificateDirectoryIndex) + 4, 0);
+    }
+    ParseSections();
+    UpdateImageSizes();
+    UpdateChecksum();
+}
+
+// A new header goes after the last one, in the gap before the first section's data.
+uint32_t TPeImage::AddSectionHeader()
+{
+    const size_t tableOffset = optionalOffset_ + Read16(coffOffset_ + CoffOptionalSize);
+    const size_t header = tableOffset + sections_.size() * SectionHeaderSize;
+    size_t limit = Read32(optionalOffset_ + OptHeadersSize);
+    for (const Section& section : sections_)
+        if (section.PointerToRawData != 0) limit = std::min<size_t>(limit, section.PointerToRawData);
+    if (header + SectionHeaderSize > limit || sections_.size() >= 95)
+        Fail("%s has no room for another section header");
+    Write16(coffOffset_ + CoffSectionCount, uint32_t(sections_.size() + 1));
+    return uint32_t(header);
+}
+
+// The section's data goes at the end of the file, after anything that follows the sections
+// (symbols, for instance), or where the replaced section's data began when that ends the file.
+uint32_t TPeImage::PlaceRawData(int replaced, const Bytes& section)
+{
+    size_t offset = AlignUp(data_.size(), fileAlignment_);
+    if (replaced >= 0) {
+        const Section& old = sections_[size_t(replaced)];
+        if (old.PointerToRawData != 0 && uint64_t(old.PointerToRawData) + old.SizeOfRawData >= data_.size())
+            offset = old.PointerToRawData;
+    }
+    data_.resize(offset, 0);
+    data_.insert(data_.end(), section.begin(), section.end());
+    data_.resize(offset + AlignUp(section.size(), fileAlignment_), 0);
+    return uint32_t(offset);
+}
+
+void TPeImage::UpdateImageSizes()
+{
+    Write32(optionalOffset_ + OptImageSize, ImageEnd());
+    uint64_t initialized = 0;
+    for (const Section& section : sections_)
+        if (section.Characteristics & InitializedData) initialized += section.SizeOfRawData;
+    Write32(optionalOffset_ + OptInitializedDataSize, uint32_t(initialized));
+}
+
+// The image checksum: 16-bit one's-complement style sum of the file, the field itself
+// counted as 0, plus the file's length.
+void TPeImage::UpdateChecksum()
+{
+    const size_t field = optionalOffset_ + OptCheckSum;
+    uint64_t sum = 0;
+    for (size_t i = 0; i < data_.size(); i += 2) {
+        if (i == field || i == field + 2) continue;
+        uint32_t word = data_[i];
+        if (i + 1 < data_.size()) word |= uint32_t(data_[i + 1]) << 8;
+        sum += word;
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    }
+    sum = (sum & 0xFFFF) + (sum >> 16);
+    Write32(field, uint32_t(sum + data_.size()));
+}
