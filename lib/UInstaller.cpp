@@ -14,8 +14,6 @@ const int32_t HKeyLocalMachine = static_cast<int32_t>(0x80000002u);
 const int32_t LowestVersion = 200;
 const int32_t HighestVersion = 205;
 
-int LowByte(int32_t value) { return value & 0xFF; }
-
 std::string WithTrailingBackslash(const std::string& folder)
 {
     if (folder.empty() || folder.back() == '\\')

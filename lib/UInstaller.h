@@ -17,6 +17,9 @@ class TXMLTag;
 // Errors of the engine itself; the markup, stream and macro layers raise their own kinds.
 class EInstallError : public Exception { public: using Exception::Exception; };
 
+// Flags and small codes of the script: only the low 8 bits count, so 256 acts as 0.
+inline int LowByte(int32_t value) { return value & 0xFF; }
+
 // Puts Text in double quotes when it holds a blank (character 32); otherwise returns it unchanged.
 std::string QuoteIfSpaced(const std::string& text);
 

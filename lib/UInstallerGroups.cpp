@@ -17,8 +17,6 @@ namespace {
 const int32_t CopyBlockSize = 64 * 1024;
 const int32_t NoFileDate = -1;
 
-int LowByte(int32_t value) { return value & 0xFF; }
-
 bool IsDriveLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

@@ -31,7 +31,7 @@ enum RegDataKind : int32_t {
 };
 const int32_t KindMask = 127;
 
-bool FlagIsOn(int32_t value) { return (value & 0xFF) != 0; }
+bool FlagIsOn(int32_t value) { return LowByte(value) != 0; }
 
 std::string KeyPath(const std::string& parentPath, const TXMLTag& regKey)
 {

@@ -27,8 +27,6 @@ std::string TrimControlsAndBlanks(const std::string& text)
     return text.substr(first, last - first);
 }
 
-int LowByte(int32_t value) { return value & 0xFF; }
-
 }  // namespace
 
 void TInstaller::RunProgram(TXMLTag& run, bool uninstallPass)
