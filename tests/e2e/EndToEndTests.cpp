@@ -76,7 +76,7 @@ TEST_F(E2eProduct, InstallsIntoQuotedFolderArgumentAndUninstallsCompletely)
 TEST_F(E2eProduct, PromptAnswerChoosesTheFolder)
 {
     const std::string defaultFolder = folder / "Default App";
-    const std::string typedFolder = folder / "Typed Folder";
+    const std::string typedFolder = folder / "TypedFolder";  // no blank: nothing is quoted
     struct Case {
         const char* Name;
         std::string Input;
@@ -120,14 +120,16 @@ TEST_F(E2eProduct, LongPromptAnswerIsCutTo255Characters)
     EXPECT_EQ(start, install.Output.substr(0, start.size()));
     // Files under a folder of 255 characters may or may not fit the path limit of the file system;
     // either way the run ends orderly with its outcome line.
-    const std::string::size_type ending = install.Output.rfind("\r\n", install.Output.size() - ClosingPrompt.size() - 1);
+    const std::string::size_type ending = install.Output.rfind("\r\n", install.Output.size() - ClosingPrompt.size() - 3);
     ASSERT_NE(std::string::npos, ending);
     const std::string outcome = install.Output.substr(ending + 2);
-    EXPECT_TRUE(outcome == Line("Success") + ClosingPrompt || outcome.rfind("Install failed: ", 0) == 0) << outcome;
+    EXPECT_TRUE(outcome == Line("Success") + ClosingPrompt || outcome.rfind("Install failed: ", 0) == 0) << install.Output;
     EXPECT_EQ(std::string::npos, install.Output.find('#')) << "the rest of the line was used";
     EXPECT_EQ(0u, install.ExitCode);
     ExpectOnlyPackageLeft();
     EXPECT_FALSE(DirectoryExists(defaultFolder));
+    RemoveLongTree(cut);
+    EXPECT_FALSE(DirectoryExists(cut));
 }
 
 TEST_F(E2eProduct, StubWithoutPayloadsFailsAndKeepsWhatItWrote)

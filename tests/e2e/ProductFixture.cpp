@@ -306,3 +306,32 @@ std::string QuotedIfBlank(const std::string& text)
 {
     return text.find(' ') == std::string::npos ? text : "\"" + text + "\"";
 }
+
+namespace {
+void RemoveLongTreeWide(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        DeleteFileW(path.c_str());
+        return;
+    }
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name != L"." && name != L"..") RemoveLongTreeWide(path + L"\\" + name);
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+}
+
+void RemoveLongTree(const std::string& path)
+{
+    // Test paths are plain ASCII, so a byte-wise widening is exact.
+    RemoveLongTreeWide(L"\\\\?\\" + std::wstring(path.begin(), path.end()));
+}

@@ -90,5 +90,9 @@ std::optional<std::string> RegistryString(HKEY root, const std::string& key, con
 std::optional<DWORD> RegistryInteger(HKEY root, const std::string& key, const std::string& name);
 bool RegistryKeyPresent(HKEY root, const std::string& key);
 
+// Removes a folder tree whose paths may be longer than MAX_PATH, through the wide functions and
+// the "\\?\" prefix; Path must be absolute.
+void RemoveLongTree(const std::string& path);
+
 // Text in double quotes when it holds a blank, as the engine writes command lines.
 std::string QuotedIfBlank(const std::string& text);
