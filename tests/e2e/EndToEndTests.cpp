@@ -227,3 +227,24 @@ TEST_F(E2eProduct, SeveralGroupsInstallAndUninstallWithThePackageBuilderProgram)
     EXPECT_EQ((std::vector<std::string>{"UnInstall.exe", "Varnel.dll"}), FolderEntries(target));
     EXPECT_FALSE(RegistryKeyPresent(HKEY_LOCAL_MACHINE, RegistrationKey()));
 }
+
+TEST_F(E2eProduct, InstallIntoThePackagesOwnFolderKeepsTheUninstaller)
+{
+    // The uninstall script and the library copy then lie where Install.exe extracted its own
+    // script and library; they must outlive the clean-up of the extracted files.
+    WriteSources();
+    BuildPackage(StandardProject({"[Program Files]\\Varnel E2E", 1}));
+    const std::string target = PackageFolder();
+
+    const TProgramRun install = RunPackage(Quoted(target), "\r\n");
+    EXPECT_EQ(StandardInstallOutput(target), install.Output);
+    EXPECT_EQ(0u, install.ExitCode);
+    ExpectStandardInstalled(target);
+    EXPECT_FALSE(FileExists(target + "\\Install.xml"));
+
+    const TProgramRun uninstall = RunUninstaller(target);
+    EXPECT_EQ(StandardUninstallOutput(target), uninstall.Output);
+    EXPECT_EQ(0u, uninstall.ExitCode);
+    ExpectStandardUninstalled(target);
+    EXPECT_EQ((std::vector<std::string>{"Package.exe", "UnInstall.exe", "Varnel.dll"}), FolderEntries(target));
+}
