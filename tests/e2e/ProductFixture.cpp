@@ -68,6 +68,8 @@ E2eProduct::E2eProduct()
 
 E2eProduct::~E2eProduct()
 {
+    // A faulty run may leave paths longer than the scratch folder's own clean-up can reach.
+    RemoveLongTree(folder.Path());
     RemoveTestKeys();
     SetEnvironmentVariableA("PROBE_RECORD", nullptr);
 }
