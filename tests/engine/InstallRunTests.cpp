@@ -107,13 +107,14 @@ TEST(InstallRun, AcceptsOnlyVersions200To205InBothRuns)
         VarnelLibrary lib;
         lib.RecordCallbacks();
         EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), scratch.Path().c_str()),
-                  c.error.empty() ? VarnelTrue : VarnelFalse);
+                  c.error.empty() ? VarnelTrue : VarnelFalse)
+            << lib.ErrorStr();
         if (!c.error.empty()) {
             EXPECT_EQ(lib.ErrorStr(), c.error);
             EXPECT_TRUE(VarnelLibrary::messages.empty()) << "nothing is reported before the version test";
         }
         VarnelLibrary::messages.clear();
-        EXPECT_EQ(lib.UnInstall(files.script.c_str()), c.error.empty() ? VarnelTrue : VarnelFalse);
+        EXPECT_EQ(lib.UnInstall(files.script.c_str()), c.error.empty() ? VarnelTrue : VarnelFalse) << lib.ErrorStr();
         if (!c.error.empty()) {
             EXPECT_EQ(lib.ErrorStr(), c.error);
             EXPECT_TRUE(FileExists(files.script)) << "a refused uninstall keeps its script";
