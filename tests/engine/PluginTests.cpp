@@ -233,15 +233,38 @@ TEST_F(PluginRun, LicenceInAcceptModeIsCentredAndItsTextDeletedWhenAccepted)
         EXPECT_EQ(at.top, 224);
     }
     EXPECT_EQ(LicenseCalls(), (std::vector<std::string>{
+                                  "Loaded",
                                   "SetOptions 17",
                                   "SetSize 420 320",
                                   "ShowFile 0 " + std::to_string(at.left) + " " + std::to_string(at.top) +
                                       " License " + licenseText,
                                   "Deleted",
+                                  "Unloaded",
                               }));
     EXPECT_EQ(VarnelLibrary::messages.back(), "License accepted");
     EXPECT_FALSE(FileExists(licenseText));
     ExpectAllUnloaded();
+}
+
+TEST_F(PluginRun, EachElementLoadsItsPluginAfreshAndReleasesItBeforeUnloading)
+{
+    WriteWholeFile(licenseText, "Terms\r\n");
+    const std::string element = "<license dll=\"[Install Path]\\LicenseStandIn.dll\" keepfile=\"1\" width=\"1024\" "
+                                "height=\"768\">[Install Path]\\License.txt</license>\r\n";
+    ASSERT_EQ(Install(element + element), VarnelTrue) << lib.ErrorStr();
+    const Placement at = Centred(1024, 768);
+    const std::vector<std::string> once = {
+        "Loaded",
+        "SetOptions 16",
+        "SetSize 1024 768",
+        "ShowFile 0 " + std::to_string(at.left) + " " + std::to_string(at.top) + " License " + licenseText,
+        "Deleted",
+        "Unloaded",
+    };
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(LicenseCalls(), twice);
+    EXPECT_EQ(VarnelLibrary::messages.back(), "License accepted");
 }
 
 TEST_F(PluginRun, OutcomeOfTheDialogDecidesTheRun)
@@ -271,9 +294,10 @@ TEST_F(PluginRun, OutcomeOfTheDialogDecidesTheRun)
         const VarnelBool result = Install(std::string("<license dll=\"[Install Path]\\LicenseStandIn.dll\" accept=\"") +
                                           c.accept + "\">[Install Path]\\License.txt</license>\r\n");
         const std::vector<std::string> calls = LicenseCalls();
-        ASSERT_EQ(calls.size(), 4u);
-        EXPECT_EQ(calls[0], c.options);
-        EXPECT_EQ(calls[3], "Deleted");
+        ASSERT_EQ(calls.size(), 6u);
+        EXPECT_EQ(calls[1], c.options);
+        EXPECT_EQ(calls[4], "Deleted");
+        EXPECT_EQ(calls[5], "Unloaded");
         if (c.error) {
             EXPECT_EQ(result, VarnelFalse);
             EXPECT_EQ(lib.ErrorStr(), std::string(c.error));
@@ -334,9 +358,9 @@ TEST_F(PluginRun, ScriptSizePlacesTheDialogEvenOffScreen)
         const int64_t left = ScreenIs1024By768() ? c.leftOn1024 : (screenWidth - c.width) / 2;
         const int64_t top = ScreenIs1024By768() ? c.topOn768 : (screenHeight - c.height) / 2;
         const std::vector<std::string> calls = LicenseCalls();
-        ASSERT_EQ(calls.size(), 4u);
-        EXPECT_EQ(calls[1], "SetSize " + std::to_string(c.width) + " " + std::to_string(c.height));
-        EXPECT_EQ(calls[2], "ShowFile 0 " + std::to_string(left) + " " + std::to_string(top) + " License " + licenseText);
+        ASSERT_EQ(calls.size(), 6u);
+        EXPECT_EQ(calls[2], "SetSize " + std::to_string(c.width) + " " + std::to_string(c.height));
+        EXPECT_EQ(calls[3], "ShowFile 0 " + std::to_string(left) + " " + std::to_string(top) + " License " + licenseText);
     }
 }
 
@@ -345,7 +369,11 @@ TEST_F(PluginRun, UnreadableLicenceTextCannotBeDisplayed)
     EXPECT_EQ(Install("<license dll=\"[Install Path]\\LicenseStandIn.dll\">[Install Path]\\Missing.txt</license>\r\n"),
               VarnelFalse);
     EXPECT_STREQ(lib.ErrorStr(), "Can't display license");
-    EXPECT_EQ(LicenseCalls().back(), "Deleted");
+    const std::vector<std::string> calls = LicenseCalls();
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_EQ(calls[3], "ShowFile 0 " + std::to_string(Centred(0, 0).left) + " " + std::to_string(Centred(0, 0).top) +
+                            " License " + InApp("Missing.txt"));
+    EXPECT_EQ(calls[4], "Deleted");
     ExpectAllUnloaded();
 }
 
@@ -355,15 +383,19 @@ TEST_F(PluginRun, PluginThatCannotBeUsedEndsTheRunAndIsUnloaded)
         const char* dll;
         const char* create;  // LICENSE_CREATE for the stand-in, or null
         std::string error;
+        std::vector<std::string> calls;  // what the stand-in saw
     };
+    const std::vector<std::string> loadedOnly = {"Loaded", "Unloaded"};
     const std::vector<Case> cases = {
         {"NoSuch.dll", nullptr, "Can't find DLL " + InApp("NoSuch.dll")},
         {"License.txt", nullptr, "Can't find DLL " + InApp("License.txt")},
         {"TestComServer.dll", nullptr,
          "Can't find function CreateIntfObject in DLL " + InApp("TestComServer.dll")},
         {"Halvern.dll", nullptr, "Requested interface is not supported by " + InApp("Halvern.dll")},
-        {"LicenseStandIn.dll", "refuse", "Requested interface is not supported by " + InApp("LicenseStandIn.dll")},
-        {"LicenseStandIn.dll", "empty", "Requested interface is not supported by " + InApp("LicenseStandIn.dll")},
+        {"LicenseStandIn.dll", "refuse", "Requested interface is not supported by " + InApp("LicenseStandIn.dll"),
+         loadedOnly},
+        {"LicenseStandIn.dll", "empty", "Requested interface is not supported by " + InApp("LicenseStandIn.dll"),
+         loadedOnly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dll);
@@ -373,7 +405,7 @@ TEST_F(PluginRun, PluginThatCannotBeUsedEndsTheRunAndIsUnloaded)
                           "\">[Install Path]\\License.txt</license>\r\n<run path=\"x\">never.exe</run>\r\n"),
                   VarnelFalse);
         EXPECT_EQ(lib.ErrorStr(), c.error);
-        EXPECT_TRUE(LicenseCalls().empty());
+        EXPECT_EQ(LicenseCalls(), c.calls);
         EXPECT_TRUE(FileExists(licenseText));
         ExpectAllUnloaded();
     }
@@ -386,8 +418,8 @@ TEST_F(PluginRun, RefusedSettingsEndTheRunAfterReleasingTheDialog)
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases = {
-        {"SetOptions", {"SetOptions 17", "Deleted"}},
-        {"SetSize", {"SetOptions 17", "SetSize 420 320", "Deleted"}},
+        {"SetOptions", {"Loaded", "SetOptions 17", "Deleted", "Unloaded"}},
+        {"SetSize", {"Loaded", "SetOptions 17", "SetSize 420 320", "Deleted", "Unloaded"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failing);
@@ -410,7 +442,7 @@ TEST_F(PluginRun, BadSizeEndsTheRunAfterReleasingTheDialog)
                       "[Install Path]\\License.txt</license>\r\n"),
               VarnelFalse);
     EXPECT_STREQ(lib.ErrorStr(), "'wide' is not a valid integer value");
-    EXPECT_EQ(LicenseCalls(), (std::vector<std::string>{"SetOptions 16", "Deleted"}));
+    EXPECT_EQ(LicenseCalls(), (std::vector<std::string>{"Loaded", "SetOptions 16", "Deleted", "Unloaded"}));
     EXPECT_TRUE(FileExists(licenseText));
     ExpectAllUnloaded();
 }

@@ -2,7 +2,8 @@
 // tests of the licence element. Chosen by environment variables:
 //   LICENSE_RECORD=<file>   every call is appended to <file> as one line, e.g. "SetOptions 17",
 //                           "SetSize 420 320", "ShowFile 0 302 224 License <text file>"; the
-//                           object's end is recorded as "Deleted".
+//                           object's end is recorded as "Deleted", and the library's own
+//                           loading and unloading as "Loaded" and "Unloaded".
 //   LICENSE_OUTCOME=<n>     what ShowFile answers when the text file can be read (default 0,
 //                           accepted); an unreadable file gets E_FAIL, as the real dialog answers.
 //   LICENSE_FAIL=<method>   SetOptions or SetSize answers E_INVALIDARG.
@@ -107,6 +108,13 @@ private:
 };
 
 }  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) Record("Loaded");
+    if (reason == DLL_PROCESS_DETACH) Record("Unloaded");
+    return TRUE;
+}
 
 extern "C" __declspec(dllexport) HRESULT __stdcall CreateIntfObject(const GUID* interfaceId, void** intf)
 {
