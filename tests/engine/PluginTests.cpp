@@ -385,13 +385,14 @@ TEST_F(PluginRun, PluginThatCannotBeUsedEndsTheRunAndIsUnloaded)
         std::string error;
         std::vector<std::string> calls;  // what the stand-in saw
     };
+    const std::vector<std::string> untouched;
     const std::vector<std::string> loadedOnly = {"Loaded", "Unloaded"};
     const std::vector<Case> cases = {
-        {"NoSuch.dll", nullptr, "Can't find DLL " + InApp("NoSuch.dll")},
-        {"License.txt", nullptr, "Can't find DLL " + InApp("License.txt")},
-        {"TestComServer.dll", nullptr,
-         "Can't find function CreateIntfObject in DLL " + InApp("TestComServer.dll")},
-        {"Halvern.dll", nullptr, "Requested interface is not supported by " + InApp("Halvern.dll")},
+        {"NoSuch.dll", nullptr, "Can't find DLL " + InApp("NoSuch.dll"), untouched},
+        {"License.txt", nullptr, "Can't find DLL " + InApp("License.txt"), untouched},
+        {"TestComServer.dll", nullptr, "Can't find function CreateIntfObject in DLL " + InApp("TestComServer.dll"),
+         untouched},
+        {"Halvern.dll", nullptr, "Requested interface is not supported by " + InApp("Halvern.dll"), untouched},
         {"LicenseStandIn.dll", "refuse", "Requested interface is not supported by " + InApp("LicenseStandIn.dll"),
          loadedOnly},
         {"LicenseStandIn.dll", "empty", "Requested interface is not supported by " + InApp("LicenseStandIn.dll"),
