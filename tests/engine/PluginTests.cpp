@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "IntfHalvern.h"
+#include "IntfPalomet.h"
 #include "TestSupport.h"
 #include "VarnelLibrary.h"
 
@@ -446,4 +448,78 @@ TEST_F(PluginRun, BadSizeEndsTheRunAfterReleasingTheDialog)
     EXPECT_EQ(LicenseCalls(), (std::vector<std::string>{"Loaded", "SetOptions 16", "Deleted", "Unloaded"}));
     EXPECT_TRUE(FileExists(licenseText));
     ExpectAllUnloaded();
+}
+
+namespace {
+
+// Halvern.dll loaded directly from the test programs' folder, for its COM contract alone.
+class HalvernPlugin : public ::testing::Test {
+protected:
+    HMODULE module = LoadLibraryA((TestProgramFolder() + "\\Halvern.dll").c_str());
+    TCreateIntfObject create = module ? reinterpret_cast<TCreateIntfObject>(reinterpret_cast<void*>(
+                                            GetProcAddress(module, "CreateIntfObject")))
+                                      : nullptr;
+
+    void SetUp() override { ASSERT_NE(create, nullptr); }
+    void TearDown() override
+    {
+        if (module) FreeLibrary(module);
+    }
+};
+
+}  // namespace
+
+TEST_F(HalvernPlugin, HandsOutTheRegistrarWithCountedReferences)
+{
+    void* object = nullptr;
+    ASSERT_EQ(create(&IID_IComServerRegistrar, &object), S_OK);
+    auto* registrar = static_cast<IComServerRegistrar*>(object);
+    EXPECT_EQ(registrar->AddRef(), 2u);
+
+    void* unknown = nullptr;
+    ASSERT_EQ(registrar->QueryInterface(IID_IUnknown, &unknown), S_OK);
+    EXPECT_EQ(unknown, object);
+    EXPECT_EQ(static_cast<IUnknown*>(unknown)->Release(), 2u);
+
+    void* other = &unknown;
+    EXPECT_EQ(registrar->QueryInterface(IID_ILicenseDialog, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(registrar->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+
+    EXPECT_LT(registrar->RegisterServer(nullptr), 0);
+    EXPECT_EQ(registrar->Release(), 1u);
+    EXPECT_EQ(registrar->Release(), 0u);
+}
+
+TEST_F(HalvernPlugin, RefusesOtherInterfacesAndEmptyArguments)
+{
+    void* object = &object;
+    EXPECT_EQ(create(&IID_ILicenseDialog, &object), E_NOINTERFACE);
+    EXPECT_EQ(object, nullptr);
+    object = &object;
+    EXPECT_EQ(create(nullptr, &object), E_POINTER);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(create(&IID_IComServerRegistrar, nullptr), E_POINTER);
+
+    // IUnknown alone is a fair request too: the same object answers for both.
+    ASSERT_EQ(create(&IID_IUnknown, &object), S_OK);
+    EXPECT_EQ(static_cast<IUnknown*>(object)->Release(), 0u);
+}
+
+TEST_F(HalvernPlugin, PassesOnTheServersOwnResult)
+{
+    ScratchFolder scratch;
+    void* object = nullptr;
+    ASSERT_EQ(create(&IID_IComServerRegistrar, &object), S_OK);
+    auto* registrar = static_cast<IComServerRegistrar*>(object);
+    const std::string folder = TestProgramFolder();
+    EXPECT_EQ(registrar->RegisterServer((folder + "\\TestComServer.dll").c_str()), S_OK);
+    EXPECT_EQ(registrar->UnregisterServer((folder + "\\TestComServer.dll").c_str()), S_OK);
+    EXPECT_EQ(registrar->RegisterServer((folder + "\\FailingComServer.dll").c_str()), E_FAIL);
+    EXPECT_EQ(registrar->UnregisterServer((folder + "\\FailingComServer.dll").c_str()), E_FAIL);
+    EXPECT_EQ(registrar->RegisterServer((scratch / "Missing.dll").c_str()), HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
+    EXPECT_EQ(registrar->RegisterServer((folder + "\\LicenseStandIn.dll").c_str()),
+              HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND));
+    registrar->Release();
+    EXPECT_EQ(GetModuleHandleA((folder + "\\TestComServer.dll").c_str()), nullptr);
 }
