@@ -338,7 +338,7 @@ TEST_F(PluginRun, ScriptSizePlacesTheDialogEvenOffScreen)
         const char* size;
         int width;
         int height;
-        int leftOn1024;  // the position the design gives for a 1024 by 768 screen
+        int leftOn1024;  // the position worked out by hand for a 1024 by 768 screen
         int topOn768;
     };
     const std::vector<Case> cases = {
