@@ -45,12 +45,6 @@ std::string QuoteIfSpaced(const std::string& text)
     return "\"" + text + "\"";
 }
 
-void RaiseUnsupportedElement(const TXMLTag& tag)
-{
-    throw EInstallError(FormatText("The <%s> element is not supported by this version of the installer",
-                                   {tag.Name()}));
-}
-
 TInstaller::TInstaller() : script_("qiv") {}
 
 TInstaller::~TInstaller() = default;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Exception.h"
+#include "UPluginObject.h"
 #include "UXMLFile.h"
 
 class TFileStream;
@@ -19,6 +20,13 @@ class EInstallError : public Exception { public: using Exception::Exception; };
 
 // Flags and small codes of the script: only the low 8 bits count, so 256 acts as 0.
 inline int LowByte(int32_t value) { return value & 0xFF; }
+
+// Loads the plug-in library LibraryFile (a full path) into LibraryHandle and asks its
+// CreateIntfObject for the interface InterfaceId, stored in Intf. Raises an error on every
+// failure, leaving in both out-parameters whatever was obtained, for the caller to release;
+// on return the interface is valid.
+void CreatePluginObject(const std::string& libraryFile, UniqueModule& libraryHandle, const GUID& interfaceId,
+                        UniqueInterface& intf);
 
 // Puts Text in double quotes when it holds a blank (character 32); otherwise returns it unchanged.
 std::string QuoteIfSpaced(const std::string& text);
@@ -85,9 +93,6 @@ private:
     TXMLFile script_;
     std::unique_ptr<TFileStream> DataStream;  // the data blob, open during an install run only
 };
-
-// The message of an element kind that this build cannot carry out yet.
-[[noreturn]] void RaiseUnsupportedElement(const TXMLTag& tag);
 
 // "Unsupported subtag <%s> found in <%s>": an element stands where its name is not allowed.
 [[noreturn]] void RaiseUnsupportedSubtag(const TXMLTag& tag, const TXMLTag& parent);

@@ -1,0 +1,13 @@
+// Dynamic libraries loaded at run time by full path, and their exports looked up by name.
+#pragma once
+
+#include <string>
+
+#include "UniqueHandle.h"
+
+// LoadLibraryA. The owner is empty when the file is missing or is not a library.
+UniqueModule LoadDynamicLibrary(const std::string& fileName);
+
+// GetProcAddress; null when the library has no export of that name. The caller casts the
+// address to the export's real type, which only it knows.
+void* FindExport(HMODULE library, const char* name);

@@ -1,0 +1,130 @@
+// LicenseStandIn.dll: a licence dialog plug-in that shows nothing and records every call, for
+// tests of the licence element. Chosen by environment variables:
+//   LICENSE_RECORD=<file>   every call is appended to <file> as one line, e.g. "SetOptions 17",
+//                           "SetSize 420 320", "ShowFile 0 302 224 License <text file>"; the
+//                           object's end is recorded as "Deleted", and the library's own
+//                           loading and unloading as "Loaded" and "Unloaded".
+//   LICENSE_OUTCOME=<n>     what ShowFile answers when the text file can be read (default 0,
+//                           accepted); an unreadable file gets E_FAIL, as the real dialog answers.
+//   LICENSE_FAIL=<method>   SetOptions or SetSize answers E_INVALIDARG.
+//   LICENSE_CREATE=refuse   CreateIntfObject answers E_NOINTERFACE for every identifier;
+//                 =empty    it answers S_OK and hands out no object.
+#include <windows.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "IntfPalomet.h"
+
+namespace {
+
+std::string Environment(const char* name)
+{
+    char value[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
+}
+
+void Record(const std::string& line)
+{
+    const std::string path = Environment("LICENSE_RECORD");
+    if (path.empty()) return;
+    HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    const std::string text = line + "\r\n";
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+HRESULT FailsWhenAsked(const char* method)
+{
+    return Environment("LICENSE_FAIL") == method ? E_INVALIDARG : S_OK;
+}
+
+bool Readable(const char* fileName)
+{
+    HANDLE file = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+class TRecordingDialog final : public ILicenseDialog {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** intf) override
+    {
+        if (!intf) return E_POINTER;
+        if (!IsEqualGUID(id, IID_IUnknown) && !IsEqualGUID(id, IID_ILicenseDialog)) {
+            *intf = nullptr;
+            return E_NOINTERFACE;
+        }
+        *intf = static_cast<ILicenseDialog*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0) {
+            Record("Deleted");
+            delete this;
+        }
+        return static_cast<ULONG>(left);
+    }
+    HRESULT STDMETHODCALLTYPE SetOptions(int32_t options) override
+    {
+        Record("SetOptions " + std::to_string(options));
+        return FailsWhenAsked("SetOptions");
+    }
+    HRESULT STDMETHODCALLTYPE SetSize(int32_t width, int32_t height) override
+    {
+        Record("SetSize " + std::to_string(width) + " " + std::to_string(height));
+        return FailsWhenAsked("SetSize");
+    }
+    HRESULT STDMETHODCALLTYPE SetHelpHandler(IUnknown*, int32_t) override
+    {
+        Record("SetHelpHandler");
+        return S_OK;
+    }
+    int32_t STDMETHODCALLTYPE ShowText(HWND, int32_t, int32_t, const char*, const char*) override
+    {
+        Record("ShowText");
+        return E_FAIL;
+    }
+    int32_t STDMETHODCALLTYPE ShowFile(HWND parent, int32_t left, int32_t top, const char* caption,
+                                       const char* fileName) override
+    {
+        Record("ShowFile " + std::to_string(reinterpret_cast<uintptr_t>(parent)) + " " + std::to_string(left) + " " +
+               std::to_string(top) + " " + caption + " " + fileName);
+        if (!Readable(fileName)) return E_FAIL;
+        return static_cast<int32_t>(std::strtoll(Environment("LICENSE_OUTCOME").c_str(), nullptr, 0));
+    }
+
+private:
+    LONG references_ = 1;
+};
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) Record("Loaded");
+    if (reason == DLL_PROCESS_DETACH) Record("Unloaded");
+    return TRUE;
+}
+
+extern "C" __declspec(dllexport) HRESULT __stdcall CreateIntfObject(const GUID* interfaceId, void** intf)
+{
+    *intf = nullptr;
+    const std::string create = Environment("LICENSE_CREATE");
+    if (create == "refuse") return E_NOINTERFACE;
+    if (create == "empty") return S_OK;
+    auto* dialog = new (std::nothrow) TRecordingDialog;
+    if (!dialog) return E_OUTOFMEMORY;
+    const HRESULT result = dialog->QueryInterface(*interfaceId, intf);
+    dialog->Release();
+    return result;
+}

@@ -1,0 +1,59 @@
+// TestComServer.dll and FailingComServer.dll: stand-in COM servers for tests of COM server
+// registration. Each self-registration entry point appends one line to the file named by the
+// environment variable COMSERVER_RECORD: the entry point's name, a blank and the library's own
+// path. The failing build (REGISTRATION_FAILS) records the call too and then answers E_FAIL.
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+HMODULE ownModule = nullptr;
+
+std::string Environment(const char* name)
+{
+    char value[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
+}
+
+void AppendLine(const std::string& path, const std::string& line)
+{
+    HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    const std::string text = line + "\r\n";
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+HRESULT Record(const char* entryName)
+{
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(ownModule, path, MAX_PATH);
+    const std::string record = Environment("COMSERVER_RECORD");
+    if (!record.empty()) AppendLine(record, std::string(entryName) + " " + std::string(path, length));
+#ifdef REGISTRATION_FAILS
+    return E_FAIL;
+#else
+    return S_OK;
+#endif
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) ownModule = instance;
+    return TRUE;
+}
+
+extern "C" __declspec(dllexport) HRESULT __stdcall DllRegisterServer()
+{
+    return Record("DllRegisterServer");
+}
+
+extern "C" __declspec(dllexport) HRESULT __stdcall DllUnregisterServer()
+{
+    return Record("DllUnregisterServer");
+}
