@@ -2,7 +2,15 @@
 
 UniqueModule LoadDynamicLibrary(const std::string& fileName)
 {
-    return UniqueModule(LoadLibraryA(fileName.c_str()));
+    // A library given by its full path may need DLLs that lie beside it. Where the process
+    // limits the search to the system folder (Install.exe does, against planted DLLs), the
+    // library's own folder has to be asked for. Windows without the restricted search, and
+    // a path that is not a full one, refuse these flags; the plain search serves them.
+    HMODULE library = LoadLibraryExA(fileName.c_str(), nullptr,
+                                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    if (!library && GetLastError() == ERROR_INVALID_PARAMETER)
+        library = LoadLibraryA(fileName.c_str());
+    return UniqueModule(library);
 }
 
 void* FindExport(HMODULE library, const char* name)

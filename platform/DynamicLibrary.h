@@ -5,7 +5,9 @@
 
 #include "UniqueHandle.h"
 
-// LoadLibraryA. The owner is empty when the file is missing or is not a library.
+// Loads a library by its path, with the DLLs it needs from its own folder even where the
+// process has limited the DLL search. The owner is empty when the file is missing or is not a
+// library.
 UniqueModule LoadDynamicLibrary(const std::string& fileName);
 
 // GetProcAddress; null when the library has no export of that name. The caller casts the
