@@ -48,6 +48,7 @@ bool DialogDriver::Found()
 // complete, so a visible window is ready to be read and pressed.
 void DialogDriver::Run(const std::string& caption, const std::function<void(HWND)>& act)
 {
+    SetThreadDesktop(TestDesktop());
     const DWORD deadline = GetTickCount() + 20000;
     while (GetTickCount() < deadline) {
         const HWND window = FindWindowA(PalometWindowClass, caption.c_str());
@@ -126,6 +127,25 @@ bool DrawsFixedPitch(HWND control)
     ReleaseDC(nullptr, screen);
     return narrow.cx == wide.cx;
 }
+
+namespace {
+class TestDesktopEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const std::string name = "palomet-tests-" + std::to_string(GetCurrentProcessId());
+        desktop_ = CreateDesktopA(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+        ASSERT_NE(nullptr, desktop_) << "cannot create desktop " << name;
+        ASSERT_TRUE(SetThreadDesktop(desktop_));
+    }
+    HDESK desktop_ = nullptr;
+};
+
+TestDesktopEnvironment* const desktopEnvironment =
+    static_cast<TestDesktopEnvironment*>(::testing::AddGlobalTestEnvironment(new TestDesktopEnvironment));
+}  // namespace
+
+HDESK TestDesktop() { return desktopEnvironment->desktop_; }
 
 std::string TestCaption()
 {

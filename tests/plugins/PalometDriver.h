@@ -57,6 +57,13 @@ RECT WindowRect(HWND window);
 // True when the font of the control draws narrow and wide letters equally wide.
 bool DrawsFixedPitch(HWND control);
 
+// The desktop the test program's windows live on: one of the program's own, so that its
+// windows meet no other program's, and Wine starts a desktop process for it that uses this
+// program's X display. (Wine's default desktop belongs to whichever program came first,
+// possibly one without a display, and then no window can be created at all.)
+// The test program's main thread joins it before the first test; DialogDriver's thread too.
+HDESK TestDesktop();
+
 // A caption of the current test's own, so that windows of tests running side by side never
 // meet.
 std::string TestCaption();
