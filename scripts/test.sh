@@ -12,4 +12,12 @@ prepare_wine_prefix
 start_wineserver
 trap stop_wineserver EXIT
 cd "$BUILD_DIR"
-ctest --output-on-failure -j2 "$@"
+# ctest prints its summary before the lists of failed and skipped tests; it is repeated last, so
+# that the closing line always tells the outcome.
+set +e
+ctest --output-on-failure -j2 "$@" 2>&1 | tee "$BUILD_DIR/ctest.log"
+status=${PIPESTATUS[0]}
+summary=$(grep -E '^[0-9]+% tests passed' "$BUILD_DIR/ctest.log" | tail -n 1)
+echo
+echo "${summary:-ctest ran no tests}"
+exit "$status"
