@@ -5,13 +5,6 @@
 
 #include "UniqueHandle.h"
 
-struct InterfacePolicy {  // an interface reference the holder owns: Release, once
-    using Type = IUnknown*;
-    static Type Invalid() { return nullptr; }
-    static void Close(Type intf) { intf->Release(); }
-};
-using UniqueInterface = UniqueAny<InterfacePolicy>;
-
 // The interface's code lives in the library, so the interface is released before the library
 // is freed, on every path; either member may be empty when loading stopped half-way.
 class TPluginObject {

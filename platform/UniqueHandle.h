@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <unknwn.h>
 
 #include <utility>
 
@@ -77,8 +78,15 @@ struct ModulePolicy {  // LoadLibraryA
     static void Close(Type h) { FreeLibrary(h); }
 };
 
+struct InterfacePolicy {  // a COM interface reference the holder owns: one Release
+    using Type = IUnknown*;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type h) { h->Release(); }
+};
+
 using UniqueFile = UniqueAny<FileHandlePolicy>;
 using UniqueHandle = UniqueAny<KernelHandlePolicy>;
 using UniqueFind = UniqueAny<FindHandlePolicy>;
 using UniqueHKey = UniqueAny<RegKeyPolicy>;
 using UniqueModule = UniqueAny<ModulePolicy>;
+using UniqueInterface = UniqueAny<InterfacePolicy>;

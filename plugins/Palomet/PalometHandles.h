@@ -17,15 +17,9 @@ struct GdiObjectPolicy {  // CreateFontIndirectA and other GDI objects; never st
     static Type Invalid() { return nullptr; }
     static void Close(Type h) { DeleteObject(h); }
 };
-struct InterfacePolicy {  // a COM interface reference the holder owns: one Release
-    using Type = IUnknown*;
-    static Type Invalid() { return nullptr; }
-    static void Close(Type h) { h->Release(); }
-};
 
 using UniqueWindow = UniqueAny<WindowPolicy>;
 using UniqueGdiObject = UniqueAny<GdiObjectPolicy>;
-using UniqueInterface = UniqueAny<InterfacePolicy>;
 
 // A window class registered for as long as the object lives. A DLL's classes outlive the DLL
 // unless it unregisters them, and a class left behind would point at the window procedure of
