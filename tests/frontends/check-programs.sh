@@ -2,8 +2,12 @@
 # Checks built front-end programs: their imports are Windows' own DLLs only (UnInstall.exe may
 # also import Varnel.dll), and each carries an RT_MANIFEST resource 1 asking for administrator rights.
 # Usage: check-programs.sh OBJDUMP PROGRAM...
+# Exits 77 (skipped) when a program has not been built.
 set -euo pipefail
 objdump="$1"; shift
+for program in "$@"; do
+  [ -f "$program" ] || { echo "not built: $program"; exit 77; }
+done
 status=0
 for program in "$@"; do
   name="$(basename "$program")"
