@@ -15,27 +15,15 @@
 #include <new>
 #include <string>
 
+#include "HelperRecord.h"
 #include "IntfPalomet.h"
 
 namespace {
 
-std::string Environment(const char* name)
-{
-    char value[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
-    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
-}
-
 void Record(const std::string& line)
 {
     const std::string path = Environment("LICENSE_RECORD");
-    if (path.empty()) return;
-    HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    const std::string text = line + "\r\n";
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
+    if (!path.empty()) AppendLine(path, line);
 }
 
 HRESULT FailsWhenAsked(const char* method)

@@ -6,26 +6,11 @@
 
 #include <string>
 
+#include "HelperRecord.h"
+
 namespace {
 
 HMODULE ownModule = nullptr;
-
-std::string Environment(const char* name)
-{
-    char value[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
-    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
-}
-
-void AppendLine(const std::string& path, const std::string& line)
-{
-    HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    const std::string text = line + "\r\n";
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-}
 
 HRESULT Record(const char* entryName)
 {
