@@ -2,7 +2,7 @@
 // engine. Nothing thrown inside may cross it: every failure becomes a false result and a text
 // that ErrorStr hands out.
 #define VARNEL_BUILDING_LIBRARY
-#include "VarnelApi.h"
+#include "VarnelImports.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "FrontEnd.h"
-#include "VarnelApi.h"
+#include "VarnelImports.h"
 
 namespace {
 const char* const SUninstallTitle = "Pakvane Uninstall Program v2";

@@ -10,7 +10,7 @@
 //                       "Cannot load NAME"
 // A script that cannot be opened fails with "Cannot open file %s".
 #define VARNEL_BUILDING_LIBRARY
-#include "VarnelApi.h"
+#include "VarnelImports.h"
 
 #include <windows.h>
 

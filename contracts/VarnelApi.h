@@ -1,6 +1,8 @@
-// The interface of Varnel.dll as its front ends see it: the two callback types and the five
-// exports. Every export and callback uses __stdcall, in the 32-bit and the 64-bit build alike
-// (the 64-bit compiler ignores it), and the exports carry undecorated names.
+// The interface of Varnel.dll as its front ends see it: the two callback types and the types and
+// names of the five exports. Every export and callback uses __stdcall, in the 32-bit and the
+// 64-bit build alike (the 64-bit compiler ignores it), and the exports carry undecorated names.
+// A front end that binds the library at run time looks the exports up by these names; one that
+// links against it includes VarnelImports.h.
 #pragma once
 
 #include <cstdint>
@@ -25,22 +27,16 @@ typedef const char*(VARNEL_CALL* TErrorStrProc)();
 typedef void(VARNEL_CALL* TSetMsgProcProc)(TMsgProc proc);
 typedef void(VARNEL_CALL* TSetQueryProcProc)(TQueryProc proc);
 
-#ifdef VARNEL_BUILDING_LIBRARY
-#define VARNEL_API __declspec(dllexport)
-#else
-#define VARNEL_API __declspec(dllimport)
-#endif
-
-VARNEL_API VarnelBool VARNEL_CALL Install(const char* scriptFile, const char* dataFile,
-                                          const char* installPath);
-VARNEL_API VarnelBool VARNEL_CALL UnInstall(const char* scriptFile);
-VARNEL_API const char* VARNEL_CALL ErrorStr();
-VARNEL_API void VARNEL_CALL SetMsgProc(TMsgProc proc);
-VARNEL_API void VARNEL_CALL SetQueryProc(TQueryProc proc);
-
 }  // extern "C"
 
 // 260 characters and the terminating zero.
 constexpr int VarnelQueryBufferSize = 261;
 constexpr VarnelBool VarnelTrue = 0xFFFF;
 constexpr VarnelBool VarnelFalse = 0;
+
+// The exports' names, as a front end looks them up.
+constexpr const char* InstallExportName = "Install";
+constexpr const char* UnInstallExportName = "UnInstall";
+constexpr const char* ErrorStrExportName = "ErrorStr";
+constexpr const char* SetMsgProcExportName = "SetMsgProc";
+constexpr const char* SetQueryProcExportName = "SetQueryProc";

@@ -1,4 +1,5 @@
-// The package layout in one place, for the builder that writes packages and for every reader.
+// The package layout in one place, for the builder that writes packages, for Install.exe and the
+// engine that read them, and for the tests.
 //
 //   Install.exe  = the installer program with three RT_RCDATA resources, neutral language:
 //     201  Varnel.dll, byte for byte
@@ -29,8 +30,28 @@ constexpr const char* ScriptFileName = "UnInstall.xml";
 constexpr int CompressionLevel = 9;
 constexpr uint8_t ZlibHeader[2] = {0x78, 0xDA};
 
-// The script version the builder writes when the project description gives none.
-constexpr int ScriptVersion = 205;
+// The script's root element and the versions a run accepts; the builder writes the newest
+// when the project description gives none.
+constexpr const char* ScriptRootName = "qiv";
+constexpr int MinScriptVersion = 200;
+constexpr int MaxScriptVersion = 205;
+constexpr int ScriptVersion = MaxScriptVersion;
+
+// File dates in the script are DOS date-times in local time: the date in the high 16 bits
+// (year - 1980 in bits 9-15, month 1-12 in bits 5-8, day 1-31 in bits 0-4), the time in the
+// low 16 bits (hours in bits 11-15, minutes in bits 5-10, seconds / 2 in bits 0-4). -1 means
+// "no date".
+constexpr int32_t NoDosDateTime = -1;
+constexpr int DosEpochYear = 1980;
+
+constexpr int32_t MakeDosDateTime(int year, int month, int day, int hour, int minute, int second)
+{
+    const uint32_t date = static_cast<uint32_t>(((year - DosEpochYear) << 9) | (month << 5) | day);
+    const uint32_t time = static_cast<uint32_t>((hour << 11) | (minute << 5) | (second / 2));
+    return static_cast<int32_t>((date << 16) | time);
+}
+constexpr uint16_t DosDatePart(int32_t dosDateTime) { return static_cast<uint16_t>(static_cast<uint32_t>(dosDateTime) >> 16); }
+constexpr uint16_t DosTimePart(int32_t dosDateTime) { return static_cast<uint16_t>(static_cast<uint32_t>(dosDateTime) & 0xFFFF); }
 
 // The archive bit: the attribute a packaged file gets unless its element gives one.
 constexpr int32_t ArchiveAttribute = 0x20;

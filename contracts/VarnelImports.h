@@ -1,0 +1,23 @@
+// The exports of Varnel.dll as functions, for a program linked against its import library
+// (UnInstall.exe) and for the library itself, which defines them.
+#pragma once
+
+#include "VarnelApi.h"
+
+extern "C" {
+
+#ifdef VARNEL_BUILDING_LIBRARY
+#define VARNEL_API __declspec(dllexport)
+#else
+#define VARNEL_API __declspec(dllimport)
+#endif
+
+VARNEL_API VarnelBool VARNEL_CALL Install(const char* scriptFile, const char* dataFile,
+                                          const char* installPath);
+VARNEL_API VarnelBool VARNEL_CALL UnInstall(const char* scriptFile);
+VARNEL_API const char* VARNEL_CALL ErrorStr();
+VARNEL_API void VARNEL_CALL SetMsgProc(TMsgProc proc);
+VARNEL_API void VARNEL_CALL SetQueryProc(TQueryProc proc);
+
+
+}  // extern "C"
