@@ -15,7 +15,7 @@ HRESULT LastErrorResult()
 }
 
 // Nothing may leave through the interface as an exception: any failure becomes a result code.
-HRESULT CallServerEntry(const char* serverFile, const char* entryName)
+HRESULT CallServerEntry(const char* serverFile, const char* entryName) noexcept
 {
     if (!serverFile)
         return E_POINTER;
@@ -34,38 +34,12 @@ HRESULT CallServerEntry(const char* serverFile, const char* entryName)
 
 }  // namespace
 
-HRESULT STDMETHODCALLTYPE TComServerRegistrar::QueryInterface(REFIID interfaceId, void** intf)
-{
-    if (!intf)
-        return E_POINTER;
-    if (!IsEqualGUID(interfaceId, IID_IUnknown) && !IsEqualGUID(interfaceId, IID_IComServerRegistrar)) {
-        *intf = nullptr;
-        return E_NOINTERFACE;
-    }
-    *intf = static_cast<IComServerRegistrar*>(this);
-    AddRef();
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE TComServerRegistrar::AddRef()
-{
-    return static_cast<ULONG>(InterlockedIncrement(&references_));
-}
-
-ULONG STDMETHODCALLTYPE TComServerRegistrar::Release()
-{
-    const LONG left = InterlockedDecrement(&references_);
-    if (left == 0)
-        delete this;
-    return static_cast<ULONG>(left);
-}
-
-HRESULT STDMETHODCALLTYPE TComServerRegistrar::RegisterServer(const char* serverFile)
+HRESULT STDMETHODCALLTYPE TComServerRegistrar::RegisterServer(const char* serverFile) noexcept
 {
     return CallServerEntry(serverFile, "DllRegisterServer");
 }
 
-HRESULT STDMETHODCALLTYPE TComServerRegistrar::UnregisterServer(const char* serverFile)
+HRESULT STDMETHODCALLTYPE TComServerRegistrar::UnregisterServer(const char* serverFile) noexcept
 {
     return CallServerEntry(serverFile, "DllUnregisterServer");
 }

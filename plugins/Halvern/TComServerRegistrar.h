@@ -4,27 +4,20 @@
 
 #include <windows.h>
 
+#include "ComObject.h"
 #include "IntfHalvern.h"
 
-class TComServerRegistrar final : public IComServerRegistrar {
+class TComServerRegistrar final : public TComObject<IComServerRegistrar> {
 public:
     // Created with one reference, which the creator owns.
-    TComServerRegistrar() = default;
-    TComServerRegistrar(const TComServerRegistrar&) = delete;
-    TComServerRegistrar& operator=(const TComServerRegistrar&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID interfaceId, void** intf) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    TComServerRegistrar() : TComObject(IID_IComServerRegistrar) {}
 
     // Loads the server by its path and calls DllRegisterServer; the server's own result, or a
     // negative code when it cannot be loaded or lacks the export.
-    HRESULT STDMETHODCALLTYPE RegisterServer(const char* serverFile) override;
+    HRESULT STDMETHODCALLTYPE RegisterServer(const char* serverFile) noexcept override;
     // The same with DllUnregisterServer.
-    HRESULT STDMETHODCALLTYPE UnregisterServer(const char* serverFile) override;
+    HRESULT STDMETHODCALLTYPE UnregisterServer(const char* serverFile) noexcept override;
 
 private:
-    ~TComServerRegistrar() = default;  // only Release deletes
-
-    LONG references_ = 1;
+    ~TComServerRegistrar() override = default;  // only Release deletes
 };

@@ -1,6 +1,7 @@
 #include "ULicenseDialog.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "Exception.h"
@@ -14,37 +15,25 @@ int32_t Dimension(int32_t asked, int32_t defaultValue, int32_t minimum)
 }
 
 std::string TextOrEmpty(const char* text) { return text ? text : ""; }
+
+// Moves position by half the difference between the size asked for and the size the window
+// really has, so that both windows share one centre. Worked in 64 bits: no caller's numbers
+// can overflow it, and the result is brought back into the range of a window position.
+int ShiftedToKeepCentre(int32_t position, int32_t askedSize, int realSize)
+{
+    const int64_t shifted = static_cast<int64_t>(position) + (static_cast<int64_t>(askedSize) - realSize) / 2;
+    return static_cast<int>(std::max<int64_t>(std::min<int64_t>(shifted, INT32_MAX), INT32_MIN));
+}
 }  // namespace
 
-HRESULT STDMETHODCALLTYPE TLicenseDialog::QueryInterface(REFIID interfaceId, void** object)
-{
-    if (!object) return E_POINTER;
-    if (IsEqualGUID(interfaceId, IID_IUnknown) || IsEqualGUID(interfaceId, IID_ILicenseDialog)) {
-        *object = static_cast<ILicenseDialog*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE TLicenseDialog::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-
-ULONG STDMETHODCALLTYPE TLicenseDialog::Release()
-{
-    const LONG remaining = InterlockedDecrement(&references_);
-    if (remaining == 0) delete this;
-    return static_cast<ULONG>(remaining);
-}
-
 // Unknown option bits are ignored: a later caller may know options this dialog does not.
-HRESULT STDMETHODCALLTYPE TLicenseDialog::SetOptions(int32_t options)
+HRESULT STDMETHODCALLTYPE TLicenseDialog::SetOptions(int32_t options) noexcept
 {
     options_ = options;
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TLicenseDialog::SetSize(int32_t width, int32_t height)
+HRESULT STDMETHODCALLTYPE TLicenseDialog::SetSize(int32_t width, int32_t height) noexcept
 {
     width_ = width;
     height_ = height;
@@ -52,7 +41,7 @@ HRESULT STDMETHODCALLTYPE TLicenseDialog::SetSize(int32_t width, int32_t height)
 }
 
 // A null handler takes the help button away again.
-HRESULT STDMETHODCALLTYPE TLicenseDialog::SetHelpHandler(IUnknown* handler, int32_t helpValue)
+HRESULT STDMETHODCALLTYPE TLicenseDialog::SetHelpHandler(IUnknown* handler, int32_t helpValue) noexcept
 {
     if (handler) handler->AddRef();
     helpHandler_.reset(handler);
@@ -62,18 +51,21 @@ HRESULT STDMETHODCALLTYPE TLicenseDialog::SetHelpHandler(IUnknown* handler, int3
 
 // Nothing may leave the plug-in as an exception: every failure becomes E_FAIL.
 int32_t STDMETHODCALLTYPE TLicenseDialog::ShowText(HWND parent, int32_t left, int32_t top, const char* caption,
-                                                   const char* text)
+                                                   const char* text) noexcept
 {
     try {
-        TLicenseWindow window(Layout());
-        return window.ShowModal(parent, left, top, TextOrEmpty(caption), NormaliseLineEnds(TextOrEmpty(text)));
+        const TLicenseWindowLayout layout = Layout();
+        TLicenseWindow window(layout);
+        return window.ShowModal(parent, ShiftedToKeepCentre(left, width_, layout.width),
+                                ShiftedToKeepCentre(top, height_, layout.height), TextOrEmpty(caption),
+                                NormaliseLineEnds(TextOrEmpty(text)));
     } catch (...) {
         return E_FAIL;
     }
 }
 
 int32_t STDMETHODCALLTYPE TLicenseDialog::ShowFile(HWND parent, int32_t left, int32_t top, const char* caption,
-                                                   const char* fileName)
+                                                   const char* fileName) noexcept
 {
     try {
         const std::string text = ReadLicenseFile(TextOrEmpty(fileName));

@@ -1,6 +1,7 @@
 #include "ULicenseWindow.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "IntfPalomet.h"
 #include "PalometControls.h"
@@ -64,16 +65,24 @@ int32_t TLicenseWindow::ShowModal(HWND parent, int left, int top, const std::str
     return outcome_;
 }
 
-LRESULT CALLBACK TLicenseWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// Nothing may unwind into the system's frames that called the procedure: a failure ends the
+// dialog as not shown.
+LRESULT CALLBACK TLicenseWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<TLicenseWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-        self->window_ = window;
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    TLicenseWindow* self = nullptr;
+    try {
+        if (message == WM_NCCREATE) {
+            self = static_cast<TLicenseWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+            self->window_ = window;
+            SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        }
+        self = reinterpret_cast<TLicenseWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (!self) return DefWindowProcA(window, message, wParam, lParam);
+        return self->HandleMessage(window, message, wParam, lParam);
+    } catch (...) {
+        if (self) self->Finish(E_FAIL);
+        return 0;
     }
-    auto* self = reinterpret_cast<TLicenseWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (!self) return DefWindowProcA(window, message, wParam, lParam);
-    return self->HandleMessage(window, message, wParam, lParam);
 }
 
 LRESULT TLicenseWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -87,6 +96,15 @@ LRESULT TLicenseWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, 
         return 0;
     case WM_SIZE:
         ArrangeControls();
+        return 0;
+    case WM_ACTIVATE:  // the focus leaves with the window and comes back where it was
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            if (IsChild(window, focus)) lastFocus_ = focus;
+        }
+        break;
+    case WM_SETFOCUS:  // never the window itself: the keys would reach no control
+        SetFocus(lastFocus_ && IsChild(window, lastFocus_) ? lastFocus_ : GetDlgItem(window, PalometTextId));
         return 0;
     case WM_GETMINMAXINFO: {
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -206,22 +224,72 @@ void TLicenseWindow::RunMessageLoop()
             Finish(LicenseRefused);
             break;
         }
-        // Escape closes from any control: the edit control would otherwise keep it for itself.
-        if (IsEscapeKey(message)) {
-            Finish(LicenseRefused);
-            continue;
-        }
-        if (!IsDialogMessageA(window_, &message)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
+        if (HandleKeyboard(message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
     }
 }
 
-bool TLicenseWindow::IsEscapeKey(const MSG& message) const
+// The keyboard interface, handled here before any control sees the key: the read-only text
+// would keep Tab, Enter and Escape for itself, and the system's dialog handling would make
+// Enter press a default button even while the text has the focus.
+// - Tab and Shift+Tab move the focus between the text and the buttons;
+// - Enter and the space bar press the button that has the focus (the space bar through the
+//   button itself), never any other;
+// - Alt and a button's mnemonic press that button;
+// - Escape refuses, wherever the focus is.
+bool TLicenseWindow::HandleKeyboard(const MSG& message)
 {
-    return message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE &&
-           (message.hwnd == window_ || IsChild(window_, message.hwnd));
+    if (!IsOwnWindow(message.hwnd)) return false;
+    if (message.message == WM_KEYDOWN) {
+        switch (message.wParam) {
+        case VK_ESCAPE:
+            Finish(LicenseRefused);
+            return true;
+        case VK_TAB:
+            MoveFocus((GetKeyState(VK_SHIFT) & 0x8000) != 0);
+            return true;
+        case VK_RETURN: {
+            const HWND focus = GetFocus();
+            if (IsChild(window_, focus) && GetDlgCtrlID(focus) != PalometTextId) HandleCommand(GetDlgCtrlID(focus));
+            return true;
+        }
+        }
+        return false;
+    }
+    if (message.message == WM_SYSCHAR) {
+        const int controlId = MnemonicControl(static_cast<char>(message.wParam));
+        if (controlId == 0) return false;  // Alt+Space, Alt+F4 and the like keep their meaning
+        HandleCommand(controlId);
+        return true;
+    }
+    return false;
+}
+
+void TLicenseWindow::MoveFocus(bool backwards)
+{
+    const HWND focus = GetFocus();
+    const HWND next = GetNextDlgTabItem(window_, IsChild(window_, focus) ? focus : nullptr, backwards);
+    if (next) SetFocus(next);
+}
+
+// The button whose caption marks key as its mnemonic ("I &accept" for A), or 0.
+int TLicenseWindow::MnemonicControl(char key) const
+{
+    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (const int controlId : {PalometAcceptId, PalometRefuseId, PalometCloseId, PalometHelpId}) {
+        const HWND button = GetDlgItem(window_, controlId);
+        char caption[64] = {};
+        if (!button || !GetWindowTextA(button, caption, sizeof caption)) continue;
+        const char* mark = strchr(caption, '&');
+        if (mark && mark[1] != '\0' && upper(mark[1]) == upper(key)) return controlId;
+    }
+    return 0;
+}
+
+bool TLicenseWindow::IsOwnWindow(HWND window) const
+{
+    return window_ && (window == window_ || IsChild(window_, window));
 }
 
 // The first outcome counts. The posted message wakes the loop when the outcome came with a

@@ -28,20 +28,24 @@ public:
     int32_t ShowModal(HWND parent, int left, int top, const std::string& caption, const std::string& text);
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void HandleCommand(int controlId);
+    bool HandleKeyboard(const MSG& message);
+    void MoveFocus(bool backwards);
+    int MnemonicControl(char key) const;
 
     RECT PlaceOnScreen(int left, int top) const;
     bool CreateControls(HFONT textFont, const std::string& text);
     HWND CreateButton(int controlId, const char* caption);
     void ArrangeControls();
     void RunMessageLoop();
-    bool IsEscapeKey(const MSG& message) const;
+    bool IsOwnWindow(HWND window) const;
     void Finish(int32_t outcome);
 
     TLicenseWindowLayout layout_;
     HWND window_ = nullptr;  // owned by ShowModal for the length of the call
+    HWND lastFocus_ = nullptr;  // the control that had the focus when the window was deactivated
     bool finished_ = false;
     int32_t outcome_ = 0;
 };

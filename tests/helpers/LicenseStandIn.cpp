@@ -12,9 +12,9 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <new>
 #include <string>
 
+#include "ComObject.h"
 #include "HelperRecord.h"
 #include "IntfPalomet.h"
 
@@ -39,29 +39,10 @@ bool Readable(const char* fileName)
     return true;
 }
 
-class TRecordingDialog final : public ILicenseDialog {
+class TRecordingDialog final : public TComObject<ILicenseDialog> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** intf) override
-    {
-        if (!intf) return E_POINTER;
-        if (!IsEqualGUID(id, IID_IUnknown) && !IsEqualGUID(id, IID_ILicenseDialog)) {
-            *intf = nullptr;
-            return E_NOINTERFACE;
-        }
-        *intf = static_cast<ILicenseDialog*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) {
-            Record("Deleted");
-            delete this;
-        }
-        return static_cast<ULONG>(left);
-    }
+    TRecordingDialog() : TComObject(IID_ILicenseDialog) {}
+
     HRESULT STDMETHODCALLTYPE SetOptions(int32_t options) override
     {
         Record("SetOptions " + std::to_string(options));
@@ -92,7 +73,7 @@ public:
     }
 
 private:
-    LONG references_ = 1;
+    ~TRecordingDialog() override { Record("Deleted"); }
 };
 
 }  // namespace
@@ -104,15 +85,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
     return TRUE;
 }
 
-extern "C" __declspec(dllexport) HRESULT __stdcall CreateIntfObject(const GUID* interfaceId, void** intf)
+extern "C" __declspec(dllexport) HRESULT __stdcall CreateIntfObject(const GUID* interfaceId, void** intf) noexcept
 {
-    *intf = nullptr;
     const std::string create = Environment("LICENSE_CREATE");
-    if (create == "refuse") return E_NOINTERFACE;
-    if (create == "empty") return S_OK;
-    auto* dialog = new (std::nothrow) TRecordingDialog;
-    if (!dialog) return E_OUTOFMEMORY;
-    const HRESULT result = dialog->QueryInterface(*interfaceId, intf);
-    dialog->Release();
-    return result;
+    if (create.empty()) return CreateComObject<TRecordingDialog>(interfaceId, intf);
+    if (intf) *intf = nullptr;
+    return create == "empty" ? S_OK : E_NOINTERFACE;
 }

@@ -89,6 +89,33 @@ void Perform(HWND window, DialogAction action)
     }
 }
 
+void PressKeys(HWND window, const std::vector<Key>& keys)
+{
+    GUITHREADINFO thread = {};
+    thread.cbSize = sizeof(thread);
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread);
+    const HWND focus = thread.hwndFocus ? thread.hwndFocus : window;
+    for (const Key& key : keys) {
+        // The key's repeat count (1) and scan code, Alt's context bit, and for the release the
+        // previous-state and transition bits, as the system fills them in.
+        const LPARAM down = 1 | (static_cast<LPARAM>(MapVirtualKeyA(key.virtualKey, MAPVK_VK_TO_VSC)) << 16) |
+                            (key.alt ? (1 << 29) : 0);
+        const LPARAM up = down | static_cast<LPARAM>(0xC0000000u);
+        PostMessageA(focus, key.alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key.virtualKey, down);
+        PostMessageA(focus, key.alt ? WM_SYSKEYUP : WM_KEYUP, key.virtualKey, up);
+    }
+}
+
+bool WaitUntilGone(HWND window)
+{
+    const DWORD deadline = GetTickCount() + 5000;
+    while (IsWindow(window)) {
+        if (GetTickCount() > deadline) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
 std::string WindowText(HWND window)
 {
     const LRESULT length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "IntfPalomet.h"
 #include "UniqueHandle.h"
@@ -48,6 +49,17 @@ private:
 enum class DialogAction { ClickAccept, ClickRefuse, ClickClose, CloseMessage, CloseBox, Escape };
 const char* ActionName(DialogAction action);
 void Perform(HWND window, DialogAction action);
+
+// A key as the keyboard sends it, alone or with Alt held down.
+struct Key {
+    WORD virtualKey;
+    bool alt;
+};
+// Posts the messages that pressing and releasing each key in turn produces, addressed to the
+// control that has the keyboard focus in the window's thread when the call starts.
+void PressKeys(HWND window, const std::vector<Key>& keys);
+// Waits up to a few seconds for the window to go; false when it is still there.
+bool WaitUntilGone(HWND window);
 
 // What the window shows, read through messages as any other program could.
 std::string WindowText(HWND window);

@@ -165,9 +165,9 @@ TEST_F(PalometTest, OutcomeFollowsWhatTheUserDoes)
         EXPECT_EQ(acceptMode, refuse);
         EXPECT_EQ(!acceptMode, close);
         EXPECT_FALSE(help);
-        EXPECT_EQ(acceptMode ? "I accept" : "", acceptText);
-        EXPECT_EQ(acceptMode ? "I do not accept" : "", refuseText);
-        EXPECT_EQ(acceptMode ? "" : "Close", closeText);
+        EXPECT_EQ(acceptMode ? "I &accept" : "", acceptText);
+        EXPECT_EQ(acceptMode ? "I do &not accept" : "", refuseText);
+        EXPECT_EQ(acceptMode ? "" : "&Close", closeText);
         EXPECT_EQ(nullptr, FindWindowA(PalometWindowClass, caption.c_str()));
     }
 }
@@ -223,9 +223,9 @@ TEST_F(PalometTest, FixedPitchOnlyWhenAsked)
     }
 }
 
-// Sizes of 0 or less keep the default, small ones grow to the minimum, and a window that would
-// leave the screen is moved back onto it.
-TEST_F(PalometTest, SizeFallsBackToDefaultsAndStaysOnTheScreen)
+// Sizes of 0 or less keep the default and small ones grow to the minimum; the window then keeps
+// the centre of the size asked for. A window that would leave the screen is moved back onto it.
+TEST_F(PalometTest, SizeFallsBackToDefaultsAroundTheSameCentreAndStaysOnTheScreen)
 {
     RECT work = {};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
@@ -234,10 +234,13 @@ TEST_F(PalometTest, SizeFallsBackToDefaultsAndStaysOnTheScreen)
         RECT expected;
     };
     const std::vector<Case> cases = {
-        {0, 0, 20, 30, {20, 30, 20 + PalometDefaultWidth, 30 + PalometDefaultHeight}},
-        {-1, 300, 20, 30, {20, 30, 20 + PalometDefaultWidth, 330}},
-        {420, -7, 20, 30, {20, 30, 440, 30 + PalometDefaultHeight}},
-        {10, 10, 20, 30, {20, 30, 20 + PalometMinimumWidth, 30 + PalometMinimumHeight}},
+        // asked 0 by 0 at 400,300: its centre is there; the 600 by 450 default is centred on it
+        {0, 0, 400, 300, {100, 75, 700, 525}},
+        {-1, 300, 400, 300, {100, 300, 700, 600}},
+        {420, -7, 400, 300, {400, 72, 820, 522}},
+        // 10 by 10 grows to the 380 by 220 minimum around the same centre
+        {10, 10, 400, 300, {215, 195, 595, 415}},
+        {420, 320, 20, 30, {20, 30, 440, 350}},
         {420, 320, work.right - 100, work.bottom - 100,
          {work.right - 420, work.bottom - 320, work.right, work.bottom}},
         {420, 320, work.left - 50, work.top - 60, {work.left, work.top, work.left + 420, work.top + 320}},
@@ -258,6 +261,52 @@ TEST_F(PalometTest, SizeFallsBackToDefaultsAndStaysOnTheScreen)
         EXPECT_EQ(c.expected.top, rect.top);
         EXPECT_EQ(c.expected.right, rect.right);
         EXPECT_EQ(c.expected.bottom, rect.bottom);
+    }
+}
+
+// A user without a mouse. The focus starts in the text; Tab moves it to the buttons in turn and
+// back to the text, Enter presses only the button that has the focus, Alt and a button's
+// underlined letter press that button, and Escape declines from anywhere. Enter in the text
+// must do nothing: the keys after it decide.
+TEST_F(PalometTest, KeyboardAloneAcceptsOrDeclines)
+{
+    const Key tab{VK_TAB, false}, enter{VK_RETURN, false}, escape{VK_ESCAPE, false};
+    const auto alt = [](char letter) { return Key{static_cast<WORD>(letter), true}; };
+    const int32_t acceptMode = LicenseAcceptMode | LicenseFixedPitch;
+    struct Case {
+        const char* keys;
+        int32_t options;
+        std::vector<Key> sequence;
+        int32_t outcome;
+    };
+    const std::vector<Case> cases = {
+        {"Tab Enter", acceptMode, {tab, enter}, LicenseAccepted},
+        {"Tab Tab Enter", acceptMode, {tab, tab, enter}, LicenseRefused},
+        {"Tab Tab Tab Tab Enter", acceptMode, {tab, tab, tab, tab, enter}, LicenseAccepted},
+        {"Enter Tab Enter", acceptMode, {enter, tab, enter}, LicenseAccepted},
+        {"Enter Tab Tab Enter", acceptMode, {enter, tab, tab, enter}, LicenseRefused},
+        {"Alt+A", acceptMode, {alt('A')}, LicenseAccepted},
+        {"Alt+N", acceptMode, {alt('N')}, LicenseRefused},
+        {"Alt+X Alt+A", acceptMode, {alt('X'), alt('A')}, LicenseAccepted},
+        {"Tab Escape", acceptMode, {tab, escape}, LicenseRefused},
+        {"Escape", acceptMode, {escape}, LicenseRefused},
+        {"Tab Enter, one button", LicenseFixedPitch, {tab, enter}, LicenseRefused},
+        {"Alt+C, one button", 0, {alt('C')}, LicenseRefused},
+    };
+    const std::string file = WriteLicense("Terms.\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        DialogReference dialog(library.NewDialog());
+        ASSERT_EQ(S_OK, dialog->SetOptions(c.options));
+        bool closedByKeys = false;
+        DialogDriver driver(caption, [&](HWND window) {
+            PressKeys(window, c.sequence);
+            closedByKeys = WaitUntilGone(window);
+            if (!closedByKeys) Perform(window, DialogAction::CloseMessage);
+        });
+        EXPECT_EQ(c.outcome, dialog->ShowFile(nullptr, 100, 100, caption.c_str(), file.c_str()));
+        ASSERT_TRUE(driver.Found());
+        EXPECT_TRUE(closedByKeys) << "the keys left the dialog open";
     }
 }
 
@@ -319,7 +368,7 @@ TEST_F(PalometTest, HelpButtonShowsWithAHandlerAndKeepsTheDialogOpen)
     });
     EXPECT_EQ(LicenseAccepted, dialog->ShowText(nullptr, 10, 10, caption.c_str(), "Terms."));
     ASSERT_TRUE(driver.Found());
-    EXPECT_EQ("Help", helpText);
+    EXPECT_EQ("&Help", helpText);
     EXPECT_TRUE(openAfterHelp);
 }
 
