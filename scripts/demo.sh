@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job: builds the demo package from demo/Demo.xml with the package builder, installs it
-# under Wine by running the package (accepting the proposed folder at the prompt), shows what it
+# under Wine on a virtual display (accepting the proposed folder at the prompt and the licence
+# from the keyboard, with a screenshot of the licence saved next to the package), shows what it
 # installed, then runs the UnInstall.exe it left behind and shows that everything is gone again.
-# Exits non-zero when a step fails or leaves the wrong result.
+# Exits non-zero when a step fails or leaves the wrong result; the last line is DEMO PASSED.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="$ROOT/build/x86_64"
@@ -10,55 +11,141 @@ BUILD_DIR="$ROOT/build/x86_64"
 "$ROOT/scripts/build.sh" host >/dev/null
 . "$ROOT/scripts/wine-env.sh"
 
-# The packaged files: the demo's own files and the uninstaller just built.
-STAGE="$BUILD_DIR/demo/stage"
-PACKAGE="$BUILD_DIR/demo/VarnelDemoSetup.exe"
-rm -rf "$BUILD_DIR/demo"
+DEMO_DIR="$BUILD_DIR/demo"
+STAGE="$DEMO_DIR/stage"
+PACKAGE="$DEMO_DIR/VarnelDemoSetup.exe"
+SCREENSHOT="$DEMO_DIR/VarnelDemoLicense.png"
+INSTALLED="$WINEPREFIX/drive_c/Program Files/Varnel Demo"
+DEMO_KEY='HKCU\Software\Varnel Demo'
+UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\VarnelDemo'
+CLASS_KEY='HKCR\CLSID\{6E3C1D2A-51B7-4F0E-9A8C-3D2B1F4E5A60}'
+PROGID_KEY='HKCR\VarnelDemo.Greeter'
+
+fail() { echo "DEMO FAILED: $*" >&2; exit 1; }
+registry_value() {
+  "$WINE" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    awk -v n="$2" '$1 == n { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
+}
+default_value() {
+  "$WINE" reg query "$1" /ve 2>/dev/null | tr -d '\r' | awk '$1 == "(Default)" { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
+}
+key_exists() { "$WINE" reg query "$1" >/dev/null 2>&1; }
+expect_value() {  # key, value name, expected data as reg.exe shows it
+  local actual
+  actual="$(registry_value "$1" "$2")"
+  [ "$actual" = "$3" ] || fail "$1\\$2 is '$actual', expected '$3'"
+}
+
+# The packaged files: the demo's own files, its program and COM server, the uninstaller and the
+# two plug-ins, all just built.
+rm -rf "$DEMO_DIR"
 mkdir -p "$STAGE"
 cp -r "$ROOT/demo/files/." "$STAGE/"
-cp "$BUILD_DIR/bin/UnInstall.exe" "$STAGE/"
+for f in UnInstall.exe Halvern.dll Palomet.dll DemoServer.dll DemoTool.exe; do
+  cp "$BUILD_DIR/bin/$f" "$STAGE/"
+done
 "$ROOT/build/host/bin/pkgbuild" build "$ROOT/demo/Demo.xml" --base-dir "$STAGE" \
   --stub "$BUILD_DIR/bin/Install.exe" --library "$BUILD_DIR/bin/Varnel.dll" --out "$PACKAGE"
 echo "== Package contents"
 "$ROOT/build/host/bin/pkgbuild" list "$PACKAGE"
 
+# A virtual display of a fixed size for the licence dialog. Wine's desktop takes the display
+# of the first program that starts in the prefix, so any running server is stopped first.
+XVFB_PID=
+cleanup() {
+  stop_wineserver
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$DEMO_DIR/display" >/dev/null 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do [ -s "$DEMO_DIR/display" ] && break; sleep 0.1; done
+[ -s "$DEMO_DIR/display" ] || fail "the virtual display did not start"
+export DISPLAY=":$(cat "$DEMO_DIR/display")"
+
+stop_wineserver
 prepare_wine_prefix
 start_wineserver
-trap stop_wineserver EXIT
-INSTALLED="$WINEPREFIX/drive_c/Program Files/Varnel Demo"
 rm -rf "$INSTALLED"
-"$WINE" reg delete 'HKCU\Software\Varnel Demo' /f >/dev/null 2>&1 || true
+for key in "$DEMO_KEY" "$UNINSTALL_KEY" "$CLASS_KEY" "$PROGID_KEY"; do
+  "$WINE" reg delete "$key" /f >/dev/null 2>&1 || true
+done
 
-fail() { echo "DEMO FAILED: $*" >&2; exit 1; }
-registry_value() { "$WINE" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v n="$2" '$1 == n { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'; }
+# The licence dialog is accepted the way a user without a mouse would: its window gets the
+# keyboard focus, and Alt+A presses "I accept".
+accept_license() {
+  local window
+  window="$(timeout 60 xdotool search --sync --limit 1 --onlyvisible --name '^License$')" || return 1
+  xdotool windowfocus --sync "$window"
+  sleep 1  # let the window draw itself before it is photographed
+  import -window root "$SCREENSHOT"
+  xdotool key --clearmodifiers alt+a
+}
 
 echo
-echo "== Installing (return at the folder prompt keeps the proposed folder)"
-cd "$BUILD_DIR/demo"
-printf '\r\n\r\n' | "$WINE" 'Z:\demo\VarnelDemoSetup.exe' | tr -d '\r'
+echo "== Installing (return at the folder prompt keeps the proposed folder; the licence is accepted with Alt+A)"
+cd "$DEMO_DIR"
+printf '\r\n\r\n' | "$WINE" 'Z:\demo\VarnelDemoSetup.exe' > install.log 2>&1 &
+install_pid=$!
+accept_license || { kill "$install_pid" 2>/dev/null; fail "the licence dialog did not show"; }
+install_status=0
+wait "$install_pid" || install_status=$?
+tr -d '\r' < install.log
 echo
-for f in Readme.txt Docs/Guide.txt UnInstall.exe UnInstall.xml Varnel.dll; do
+[ "$install_status" -eq 0 ] || fail "the installer ended with exit code $install_status"
+grep -qx 'License accepted' <(tr -d '\r' < install.log) || fail "the licence was not accepted"
+[ -s "$SCREENSHOT" ] || fail "no screenshot of the licence dialog"
+
+for f in Readme.txt Docs/Guide.txt Docs/Changes.txt Tools/DemoTool.exe UnInstall.exe Halvern.dll Palomet.dll \
+         DemoServer.dll Settings.ini UnInstall.xml Varnel.dll; do
   [ -f "$INSTALLED/$f" ] || fail "$f was not installed"
 done
+[ ! -e "$INSTALLED/License.txt" ] || fail "the licence text was kept after it was accepted"
 cmp -s "$ROOT/demo/files/Readme.txt" "$INSTALLED/Readme.txt" || fail "Readme.txt differs from its source"
-[ "$(registry_value 'HKCU\Software\Varnel Demo' InstallPath)" = 'C:\Program Files\Varnel Demo' ] ||
-  fail "the InstallPath value is wrong"
-[ "$(registry_value 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\VarnelDemo' UninstallString)" = \
-  '"C:\Program Files\Varnel Demo\UnInstall.exe"' ] || fail "the uninstaller is not registered"
-[ ! -e "$BUILD_DIR/demo/Varnel.dll" ] || fail "the installer left its extracted files behind"
+grep -q 'FirstRun=1' "$INSTALLED/Settings.ini" || fail "DemoTool.exe did not write its settings"
+expect_value "$DEMO_KEY" InstallPath 'C:\Program Files\Varnel Demo'
+expect_value "$DEMO_KEY" DataFolder '%APPDATA%\Varnel Demo'
+expect_value "$DEMO_KEY" Version 0x10000
+expect_value "$DEMO_KEY" Signature 5641524E
+expect_value "$DEMO_KEY\\Settings" Colour blue
+expect_value "$DEMO_KEY\\Settings" Width 0x230
+expect_value "$DEMO_KEY\\Settings" Window 30029001
+[ "$(default_value "$CLASS_KEY\\InprocServer32")" = 'C:\Program Files\Varnel Demo\DemoServer.dll' ] ||
+  fail "the COM server is not registered"
+uninstall_command="$(registry_value "$UNINSTALL_KEY" UninstallString)"
+case "$uninstall_command" in
+  'C:\Program Files\Varnel Demo\UnInstall.exe' | '"C:\Program Files\Varnel Demo\UnInstall.exe"') ;;
+  *) fail "the uninstaller is not registered (UninstallString '$uninstall_command')" ;;
+esac
+[ ! -e "$DEMO_DIR/Varnel.dll" ] || fail "the installer left its extracted files behind"
 echo "== Installed: $(cd "$INSTALLED" && find . -type f | sort | tr '\n' ' ')"
-echo "== Registered: $(registry_value 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\VarnelDemo' DisplayName)"
+echo "== Registered in the list of installed programs:"
+"$WINE" reg query "$UNINSTALL_KEY" | tr -d '\r' | grep -E 'REG_' || true
+echo "== COM server: $(default_value "$CLASS_KEY") in $(default_value "$CLASS_KEY\\InprocServer32")"
+echo "== Licence dialog screenshot: $SCREENSHOT"
 
 echo
 echo "== Uninstalling"
-printf '\r\n' | "$WINE" 'C:\Program Files\Varnel Demo\UnInstall.exe' | tr -d '\r'
+uninstall_status=0
+printf '\r\n' | "$WINE" 'C:\Program Files\Varnel Demo\UnInstall.exe' > uninstall.log 2>&1 || uninstall_status=$?
+tr -d '\r' < uninstall.log
 echo
-for f in Readme.txt Docs UnInstall.xml; do
-  [ ! -e "$INSTALLED/$f" ] || fail "$f is still there after the uninstall"
+[ "$uninstall_status" -eq 0 ] || fail "the uninstaller ended with exit code $uninstall_status"
+grep -q '^Success' <(tr -d '\r' < uninstall.log) || fail "the uninstall did not succeed"
+
+# Only the uninstaller and its library may still be there, in use while the uninstall ran,
+# unless the uninstaller removes them itself after its end, folder and all.
+left_in_folder() { [ -d "$INSTALLED" ] && (cd "$INSTALLED" && find . -mindepth 1 | sort | tr '\n' ' '); }
+for _ in $(seq 50); do
+  case "$(left_in_folder)" in '' | './UnInstall.exe ./Varnel.dll ') break ;; esac
+  sleep 0.1
 done
-"$WINE" reg query 'HKCU\Software\Varnel Demo' >/dev/null 2>&1 && fail "the demo's registry key is still there"
-"$WINE" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\VarnelDemo' >/dev/null 2>&1 &&
-  fail "the uninstall registration is still there"
-# The running uninstaller and its library cannot delete themselves; they stay, as on Windows.
-echo "== Left in the folder (in use during the uninstall): $(cd "$INSTALLED" && ls | tr '\n' ' ')"
+case "$(left_in_folder)" in
+  '') echo "== Installation folder: gone" ;;
+  './UnInstall.exe ./Varnel.dll ') echo "== Left in the folder (in use during the uninstall): UnInstall.exe Varnel.dll" ;;
+  *) fail "still in the installation folder after the uninstall: $(left_in_folder)" ;;
+esac
+for key in "$DEMO_KEY" "$UNINSTALL_KEY" "$CLASS_KEY" "$PROGID_KEY"; do
+  ! key_exists "$key" || fail "$key is still there after the uninstall"
+done
 echo "DEMO PASSED"

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ zlib1g-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 libz-mingw-w64-dev
-  wine wine64 googletest xvfb xauth xdotool
+  wine wine64 googletest xvfb xauth xdotool imagemagick
 )
 
 missing=()
