@@ -20,6 +20,11 @@ HRESULT PalometLibrary::Create(const GUID& interfaceId, void** intf) const
     return createIntfObject_(&interfaceId, intf);
 }
 
+HRESULT PalometLibrary::CreateRaw(const GUID* interfaceId, void** intf) const
+{
+    return createIntfObject_(interfaceId, intf);
+}
+
 ILicenseDialog* PalometLibrary::NewDialog() const
 {
     void* intf = nullptr;

@@ -19,6 +19,8 @@ public:
     HMODULE Module() const { return module_.get(); }
     // The library's answer to CreateIntfObject; intf is set only on success.
     HRESULT Create(const GUID& interfaceId, void** intf) const;
+    // The same, with the pointers passed as they are, null ones included.
+    HRESULT CreateRaw(const GUID* interfaceId, void** intf) const;
     // A fresh ILicenseDialog; fails the test when there is none.
     ILicenseDialog* NewDialog() const;
 

@@ -79,6 +79,17 @@ TEST_F(PalometTest, OnlyTheLicenseDialogInterfaceIsHandedOut)
     EXPECT_EQ(0u, static_cast<ILicenseDialog*>(intf)->Release());
 }
 
+// Null pointers are E_POINTER, as everywhere in COM; an out variable is emptied all the same.
+TEST_F(PalometTest, NullPointersAreRefused)
+{
+    void* intf = &intf;
+    EXPECT_EQ(E_POINTER, library.CreateRaw(nullptr, &intf));
+    EXPECT_EQ(nullptr, intf);
+    EXPECT_EQ(E_POINTER, library.CreateRaw(&IID_ILicenseDialog, nullptr));
+    DialogReference dialog(library.NewDialog());
+    EXPECT_EQ(E_POINTER, dialog->QueryInterface(IID_ILicenseDialog, nullptr));
+}
+
 TEST_F(PalometTest, ReferencesAreCountedDownToZero)
 {
     ILicenseDialog* dialog = library.NewDialog();
