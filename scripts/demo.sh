@@ -88,6 +88,12 @@ cd "$DEMO_DIR"
 printf '\r\n\r\n' | "$WINE" 'Z:\demo\VarnelDemoSetup.exe' > install.log 2>&1 &
 install_pid=$!
 accept_license || { kill "$install_pid" 2>/dev/null; fail "the licence dialog did not show"; }
+for _ in $(seq 600); do kill -0 "$install_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$install_pid" 2>/dev/null; then
+  kill "$install_pid" 2>/dev/null || true
+  tr -d '\r' < install.log
+  fail "the installer did not end within a minute of the licence being accepted"
+fi
 install_status=0
 wait "$install_pid" || install_status=$?
 tr -d '\r' < install.log
