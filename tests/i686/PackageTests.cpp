@@ -1,0 +1,104 @@
+// A package made by the package builder from the i686 Install.exe and Varnel.dll, installed by
+// running it with a folder typed at the prompt and uninstalled by running the UnInstall.exe it
+// left behind. Checked by what a user sees: exit codes, files, registry values, the uninstall
+// registration and a COM server that COM can create while it is installed.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ComClient.h"
+#include "ComServer32.h"
+#include "ProgramRun.h"
+#include "TestSupport.h"
+#include "VarnelLibrary.h"
+
+namespace {
+
+const char* const UserKey = "Software\\VarnelI686Package";
+const char* const RegistrationKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VarnelI686Package";
+const std::vector<std::string> InstalledFiles = {"UnInstall.exe", "Halvern.dll", "ComServer32.dll", "Readme.txt",
+                                                 "Data\\Payload.bin"};
+
+// build-package.sh's output folder, beside the programs' folder in the build tree.
+std::string PackageFolder()
+{
+    const std::string programs = TestProgramFolder();
+    return programs.substr(0, programs.find_last_of('\\')) + "\\package32";
+}
+
+std::optional<DWORD> ReadRegistryInteger(HKEY root, const std::string& key, const std::string& name)
+{
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegGetValueA(root, key.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+void RemoveProjectState()
+{
+    RegDeleteKeyA(HKEY_CURRENT_USER, UserKey);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, RegistrationKey);
+    RemoveComServer32Class();
+}
+
+void ExpectInstalled(const std::string& folder)
+{
+    const std::string stage = PackageFolder() + "\\stage";
+    for (const std::string& name : InstalledFiles) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(FileExists(folder + "\\" + name));
+        EXPECT_TRUE(ReadWholeFile(stage + "\\" + name) == ReadWholeFile(folder + "\\" + name)) << "content differs";
+    }
+    EXPECT_EQ(folder, ReadRegistryString(HKEY_CURRENT_USER, UserKey, "InstallPath").value_or("(missing)"));
+    EXPECT_EQ(42u, ReadRegistryInteger(HKEY_CURRENT_USER, UserKey, "Count").value_or(0));
+    EXPECT_EQ("Varnel i686 package", ReadRegistryString(HKEY_LOCAL_MACHINE, RegistrationKey, "DisplayName").value_or(""));
+    EXPECT_EQ(Quoted(folder + "\\UnInstall.exe"),
+              ReadRegistryString(HKEY_LOCAL_MACHINE, RegistrationKey, "UninstallString").value_or(""));
+}
+
+void ExpectComServerInstalled(const std::string& folder)
+{
+    const std::string server = folder + "\\ComServer32.dll";
+    EXPECT_EQ(server, ReadRegistryString(HKEY_CLASSES_ROOT, ComServer32ServerKey, "").value_or("(missing)"));
+    {
+        ComApartment com;
+        EXPECT_EQ(S_OK, CreateComServer32Object());
+    }
+    ASSERT_EQ(nullptr, GetModuleHandleA(server.c_str())) << "COM kept the server loaded; it could not be removed";
+}
+
+void ExpectUninstalled(const std::string& folder)
+{
+    for (const char* name : {"Readme.txt", "Halvern.dll", "ComServer32.dll", "UnInstall.xml"})
+        EXPECT_FALSE(FileExists(folder + "\\" + name)) << name;
+    EXPECT_FALSE(DirectoryExists(folder + "\\Data"));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, UserKey));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, RegistrationKey));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, ComServer32ClassKey));
+}
+
+}  // namespace
+
+TEST(Package, InstallsIntoTheTypedFolderAndUninstallsCompletely)
+{
+    ScratchFolder scratch;
+    const std::string typed = scratch / "Typed Folder";
+    RemoveProjectState();
+
+    // The answer at the folder prompt, then return at the closing prompt.
+    const TProgramRun install = RunProgram(Quoted(PackageFolder() + "\\VarnelI686Setup.exe"), typed + "\r\n\r\n");
+    EXPECT_EQ(0u, install.ExitCode) << install.Output << install.ErrorOutput;
+    EXPECT_NE(std::string::npos, install.Output.find("Installation path: " + typed + "\r\n")) << install.Output;
+    ExpectInstalled(typed);
+    ExpectComServerInstalled(typed);
+
+    const TProgramRun uninstall = RunProgram(Quoted(typed + "\\UnInstall.exe"), "\r\n");
+    EXPECT_EQ(0u, uninstall.ExitCode) << uninstall.Output << uninstall.ErrorOutput;
+    ExpectUninstalled(typed);
+    RemoveProjectState();
+}
