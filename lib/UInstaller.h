@@ -8,10 +8,12 @@
 #include <string>
 
 #include "Exception.h"
+#include "UChangeJournal.h"
 #include "UPluginObject.h"
 #include "UXMLFile.h"
 
 class TFileStream;
+class TFolderListing;
 class TRegistry;
 class TXMLTag;
 
@@ -62,8 +64,11 @@ public:
 
     // File groups.
     void InstallGroup(TXMLTag& group);
-    void InstallFile(TXMLTag& file, const std::string& folder);
-    void ExtractFile(const std::string& target, int32_t size, int32_t position, bool compressed);
+    void InstallFile(TXMLTag& file, const std::string& folder, TFolderListing& listing);
+    // Writes the member to Target, with the date and attributes given. TargetAttributes are
+    // those of the file that Target names now, NoAttributes when there is none.
+    void ExtractFile(const std::string& target, int32_t size, int32_t position, bool compressed, int32_t date,
+                     uint32_t attributes, uint32_t targetAttributes);
     void UninstallGroup(TXMLTag& group);
     void UninstallFile(TXMLTag& file, const std::string& folder);
 
@@ -84,14 +89,21 @@ public:
     void UnregisterComServer(TXMLTag& tag);
     void ShowLicense(TXMLTag& tag);
 
+    // The changes of the install run under way, which a failed run undoes.
+    TChangeJournal& Journal() { return journal_; }
+
 private:
     void DispatchInstall(TXMLTag& root);
     void DispatchUninstall(TXMLTag& root);
     std::string InstallFolder() const;
     std::string RegistrationKey();
+    void RestoreKeptCopies(TXMLTag& root);
+    void CopyLibrary();
+    void ReportText(const std::string& text);
 
     TXMLFile script_;
     std::unique_ptr<TFileStream> DataStream;  // the data blob, open during an install run only
+    TChangeJournal journal_;
 };
 
 // "Unsupported subtag <%s> found in <%s>": an element stands where its name is not allowed.
