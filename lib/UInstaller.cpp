@@ -60,6 +60,15 @@ bool IsSameFile(const std::string& a, const std::string& b)
 
 }  // namespace
 
+std::unique_ptr<TFileStream> CreateFileFor(const std::string& temporary, const std::string& target)
+{
+    try {
+        return std::make_unique<TFileStream>(temporary, TFileStream::Mode::Create);
+    } catch (const EFCreateError&) {
+        throw EFCreateError(FormatText(SFCreateError, {target}));
+    }
+}
+
 std::string QuoteIfSpaced(const std::string& text)
 {
     if (text.find(' ') == std::string::npos)
@@ -95,8 +104,8 @@ void TInstaller::SaveScript(const std::string& scriptFile)
 {
     TTemporaryFile partial(TemporaryFileFor(scriptFile));
     {
-        TFileStream stream(partial.Path(), TFileStream::Mode::Create);
-        script_.SaveToStream(stream);
+        std::unique_ptr<TFileStream> stream = CreateFileFor(partial.Path(), scriptFile);
+        script_.SaveToStream(*stream);
     }
     if (!journal_.PlaceFile(partial.Path(), scriptFile, GetPathAttributes(scriptFile)))
         throw EFCreateError(FormatText(SFCreateError, {scriptFile}));

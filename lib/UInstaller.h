@@ -30,6 +30,10 @@ inline int LowByte(int32_t value) { return value & 0xFF; }
 void CreatePluginObject(const std::string& libraryFile, UniqueModule& libraryHandle, const GUID& interfaceId,
                         UniqueInterface& intf);
 
+// Creates the temporary file that will become Target; a failure names Target, the file the
+// user knows ("Cannot create file %s").
+std::unique_ptr<TFileStream> CreateFileFor(const std::string& temporary, const std::string& target);
+
 // Puts Text in double quotes when it holds a blank (character 32); otherwise returns it unchanged.
 std::string QuoteIfSpaced(const std::string& text);
 

@@ -130,12 +130,7 @@ void TInstaller::ExtractFile(const std::string& target, int32_t size, int32_t po
     TTemporaryFile partial(TemporaryFileFor(target));
     bool stamped;
     {
-        std::unique_ptr<TFileStream> output;
-        try {
-            output = std::make_unique<TFileStream>(partial.Path(), TFileStream::Mode::Create);
-        } catch (const EFCreateError&) {
-            throw EFCreateError(FormatText(SFCreateError, {target}));
-        }
+        std::unique_ptr<TFileStream> output = CreateFileFor(partial.Path(), target);
         if (size > 0) {
             DataStream->SetPosition(position);
             if (compressed)

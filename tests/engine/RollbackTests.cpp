@@ -525,3 +525,23 @@ TEST_F(Rollback, TheUninstallScriptIsNeverSeenHalfWritten)
         EXPECT_TRUE(size == 7 || size == finalSize) << "seen with " << size << " bytes";
     EXPECT_FALSE(FileExists(uninstallScript + ".vnl-new"));
 }
+
+// No element made the installation folder, so the uninstall script has nowhere to go: the
+// message names the script, as it always has, and what the run wrote elsewhere goes again.
+TEST_F(Rollback, UninstallScriptWithoutItsFolderNamesTheScript)
+{
+    const std::string missing = scratch / "Missing";
+    const std::string other = scratch / "Other";
+    BlobBuilder blob;
+    const int32_t text = blob.AddStored("text");
+    WriteWholeFile(script, "<qiv version=\"205\" id=\"" + id + "\" name=\"RB\" instpathedit=\"1\" uninstall=\"1\">\r\n"
+                           "<group path=\"" + other + "\">\r\n" + FileTag(text, 4, "product.txt") +
+                           "</group>\r\n</qiv>\r\n");
+    WriteWholeFile(data, blob.Bytes());
+    ASSERT_EQ(lib.Install(script.c_str(), data.c_str(), missing.c_str()), VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), "Cannot create file " + missing + "\\UnInstall.xml");
+    EXPECT_FALSE(DirectoryExists(other));
+    EXPECT_FALSE(DirectoryExists(missing));
+    EXPECT_EQ(std::vector<std::string>(VarnelLibrary::messages.end() - 2, VarnelLibrary::messages.end()),
+              (std::vector<std::string>{"Rolling back: " + other + "\\product.txt", "Rolling back: " + other}));
+}
