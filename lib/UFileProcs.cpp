@@ -1,5 +1,7 @@
 #include "UFileProcs.h"
 
+#include <cctype>
+
 #include "FileSystem.h"
 #include "Process.h"
 
@@ -78,6 +80,12 @@ std::string ParentFolder(const std::string& folder)
 }
 }
 
+std::string FolderOfFile(const std::string& path)
+{
+    const std::string::size_type end = path.find_last_of("\\:");
+    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
 std::string AddTrailingBackslash(const std::string& path)
 {
     if (path.empty() || path.back() == '\\') return path;
@@ -137,14 +145,127 @@ bool FolderExists(const std::string& folder)
     return IsExistingFolder(RemoveTrailingBackslash(folder));
 }
 
-void EnsureFolder(const std::string& folder)
+namespace {
+void CreateFolderAndParents(const std::string& folder, std::vector<std::string>& created)
 {
     if (folder.empty()) return;
     const std::string path = folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder;
     if (path.empty() || FolderExists(path)) return;
     const std::string parent = ParentFolder(path);
-    if (!parent.empty()) EnsureFolder(parent);
-    MakeFolder(path);
+    if (!parent.empty()) CreateFolderAndParents(parent, created);
+    if (MakeFolder(path)) created.push_back(path);
+}
+
+bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix)
+{
+    if (text.size() < suffix.size()) return false;
+    for (size_t i = 0; i < suffix.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(text[text.size() - suffix.size() + i])) !=
+            std::toupper(static_cast<unsigned char>(suffix[i])))
+            return false;
+    return true;
+}
+
+std::string UpperAscii(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Names whose file could also be reached by another spelling: the listing cannot judge them.
+bool NameNeedsLookup(const std::string& name)
+{
+    if (name.empty() || name.back() == '.' || name.back() == ' ') return true;
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 32 || u > 126 || c == '\\' || c == '/' || c == ':' || c == '~' || c == '*' || c == '?') return true;
+    }
+    return false;
+}
+
+// The entries whose names end with suffix, as full paths.
+std::vector<std::string> EntriesEndingWith(const std::string& folder, const std::string& suffix)
+{
+    std::vector<std::string> found;
+    const std::string prefix = AddTrailingBackslash(folder);
+    TFolderEnumeration entries(prefix + "*" + suffix);
+    TFolderEntry entry;
+    while (entries.Next(entry))
+        if (!IsFolder(entry.Attributes) && EndsWithIgnoringCase(entry.Name, suffix))
+            found.push_back(prefix + entry.Name);
+    return found;
+}
+
+void RemoveEvenIfReadOnly(const std::string& path)
+{
+    SetPathAttributes(path, FILE_ATTRIBUTE_NORMAL);
+    RemoveFile(path);
+}
+}
+
+const char* const TemporaryFileSuffix = ".vnl-new";
+const char* const KeptCopySuffix = ".vnl-old";
+
+void EnsureFolder(const std::string& folder) { CreateMissingFolders(folder); }
+
+std::vector<std::string> CreateMissingFolders(const std::string& folder)
+{
+    std::vector<std::string> created;
+    CreateFolderAndParents(folder, created);
+    return created;
+}
+
+std::string TemporaryFileFor(const std::string& target) { return target + TemporaryFileSuffix; }
+
+std::string KeptCopyOf(const std::string& target) { return target + KeptCopySuffix; }
+
+std::string TargetOfKeptCopy(const std::string& keptCopy)
+{
+    const std::string suffix = KeptCopySuffix;
+    if (keptCopy.size() <= suffix.size() || !EndsWithIgnoringCase(keptCopy, suffix)) return std::string();
+    return keptCopy.substr(0, keptCopy.size() - suffix.size());
+}
+
+void RemoveStaleTemporaryFiles(const std::string& folder)
+{
+    for (const std::string& path : EntriesEndingWith(folder, TemporaryFileSuffix)) RemoveEvenIfReadOnly(path);
+}
+
+std::vector<std::string> KeptCopiesIn(const std::string& folder)
+{
+    return EntriesEndingWith(folder, KeptCopySuffix);
+}
+
+TTemporaryFile::~TTemporaryFile()
+{
+    if (!path_.empty()) RemoveEvenIfReadOnly(path_);
+}
+
+TFolderListing::TFolderListing(const std::string& folder)
+{
+    const std::string prefix = AddTrailingBackslash(folder);
+    TFolderEnumeration entries(prefix + "*");
+    TFolderEntry entry;
+    while (entries.Next(entry)) {
+        if (entry.Name == "." || entry.Name == "..") continue;
+        if (!IsFolder(entry.Attributes) && EndsWithIgnoringCase(entry.Name, TemporaryFileSuffix)) {
+            RemoveEvenIfReadOnly(prefix + entry.Name);
+            continue;
+        }
+        entries_[UpperAscii(entry.Name)] = entry.Attributes;
+    }
+}
+
+uint32_t TFolderListing::Attributes(const std::string& name, const std::string& path) const
+{
+    if (NameNeedsLookup(name)) return GetPathAttributes(path);
+    const auto found = entries_.find(UpperAscii(name));
+    return found == entries_.end() ? NoAttributes : found->second;
+}
+
+void TFolderListing::Note(const std::string& name, uint32_t attributes)
+{
+    if (!NameNeedsLookup(name)) entries_[UpperAscii(name)] = attributes;
 }
 
 int32_t GetFileDate(const std::string& fileName) { return ReadFileDosDate(fileName); }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 // Called by WalkFolder for each entry: its full path (folder, backslash, name), every attribute
 // bit the file system reports, and the caller's data pointer.
@@ -20,6 +22,10 @@ enum TWalkMode : int {
 // ExecAndWait's result when the program could not be started, or its end or exit code could not
 // be obtained. A program that exits with this very code cannot be told apart.
 constexpr uint32_t ExecFailed = 0x80000001;
+
+// The folder part of a file's path, up to and including its last backslash or colon; empty
+// for a bare name.
+std::string FolderOfFile(const std::string& path);
 
 // Path followed by one backslash, unless it is empty or already ends with one.
 std::string AddTrailingBackslash(const std::string& path);
@@ -48,6 +54,55 @@ bool FolderExists(const std::string& folder);
 // Creates the folder and every missing parent, outermost first. Failures are not reported: they
 // show when a file cannot be created in the folder.
 void EnsureFolder(const std::string& folder);
+// EnsureFolder that tells which folders it created, outermost first.
+std::vector<std::string> CreateMissingFolders(const std::string& folder);
+
+// The engine's own files beside a target, named after it: the new version while it is being
+// written (a temporary file), and the previous version kept aside while a run replaces it.
+// A temporary file left by a killed run is stale and may go; a kept copy is the only copy of
+// the previous version and is put back, never thrown away.
+extern const char* const TemporaryFileSuffix;  // ".vnl-new"
+extern const char* const KeptCopySuffix;       // ".vnl-old"
+std::string TemporaryFileFor(const std::string& target);
+std::string KeptCopyOf(const std::string& target);
+// The target a kept copy belongs to; empty when the name is not a kept copy's.
+std::string TargetOfKeptCopy(const std::string& keptCopy);
+// Deletes every temporary file of the engine directly in the folder (read-only ones included).
+void RemoveStaleTemporaryFiles(const std::string& folder);
+// The full paths of the kept copies directly in the folder.
+std::vector<std::string> KeptCopiesIn(const std::string& folder);
+
+// A file that is deleted when the owner goes, unless released: what a failed write leaves.
+class TTemporaryFile {
+public:
+    explicit TTemporaryFile(std::string path) : path_(std::move(path)) {}
+    ~TTemporaryFile();
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    void Release() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
+// The entries of one folder, read with one enumeration, so that a name that is not there costs
+// no request of the file system. Stale temporary files met on the way are deleted.
+class TFolderListing {
+public:
+    explicit TFolderListing(const std::string& folder);
+
+    // The attributes of the entry Name, NoAttributes when there is none. A name the listing
+    // cannot judge by its spelling alone (a path, a short name, characters outside ASCII,
+    // trailing dots or blanks) is looked up in the file system as Path.
+    uint32_t Attributes(const std::string& name, const std::string& path) const;
+    // Records an entry that the run has made.
+    void Note(const std::string& name, uint32_t attributes);
+
+private:
+    std::unordered_map<std::string, uint32_t> entries_;  // by name in upper case
+};
 
 // The file's last-write time as a DOS date-time in local time, or -1 when the file cannot be
 // opened without sharing (missing, denied, or held open by another process).

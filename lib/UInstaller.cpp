@@ -1,9 +1,14 @@
 #include "UInstaller.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "DynamicLibrary.h"
 #include "FileSystem.h"
 #include "FileStream.h"
 #include "Format.h"
 #include "Registry.h"
+#include "UFileProcs.h"
 #include "UPathMacros.h"
 #include "UXMLTag.h"
 
@@ -13,6 +18,7 @@ const char* const UninstallKeyPath = "\\Software\\Microsoft\\Windows\\CurrentVer
 const int32_t HKeyLocalMachine = static_cast<int32_t>(0x80000002u);
 const int32_t LowestVersion = 200;
 const int32_t HighestVersion = 205;
+const char* const LibraryFileName = "Varnel.dll";
 
 std::string WithTrailingBackslash(const std::string& folder)
 {
@@ -36,7 +42,32 @@ void CheckRegistrationId(const TXMLTag& root)
         throw EInstallError("Error in install file: the project has no id, so no uninstaller can be registered");
 }
 
+// The library's own file: the front end may have loaded it from anywhere.
+std::string LibraryFile()
+{
+    return ModuleFileContaining(reinterpret_cast<const void*>(&CheckVersion));
+}
+
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    const std::string fullA = FullPathName(a);
+    const std::string fullB = FullPathName(b);
+    return fullA.size() == fullB.size() &&
+           std::equal(fullA.begin(), fullA.end(), fullB.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
 }  // namespace
+
+std::unique_ptr<TFileStream> CreateFileFor(const std::string& temporary, const std::string& target)
+{
+    try {
+        return std::make_unique<TFileStream>(temporary, TFileStream::Mode::Create);
+    } catch (const EFCreateError&) {
+        throw EFCreateError(FormatText(SFCreateError, {target}));
+    }
+}
 
 std::string QuoteIfSpaced(const std::string& text)
 {
@@ -62,10 +93,38 @@ void TInstaller::LoadScript(const std::string& scriptFile)
     script_.LoadFromStream(stream);
 }
 
+void TInstaller::ReportText(const std::string& text)
+{
+    Report("%s", {text});
+}
+
+// Written to a temporary file first: a full disk must not leave a cut uninstall script behind,
+// nor cost the one a previous install left.
 void TInstaller::SaveScript(const std::string& scriptFile)
 {
-    TFileStream stream(scriptFile, TFileStream::Mode::Create);
-    script_.SaveToStream(stream);
+    TTemporaryFile partial(TemporaryFileFor(scriptFile));
+    {
+        std::unique_ptr<TFileStream> stream = CreateFileFor(partial.Path(), scriptFile);
+        script_.SaveToStream(*stream);
+    }
+    if (!journal_.PlaceFile(partial.Path(), scriptFile, GetPathAttributes(scriptFile)))
+        throw EFCreateError(FormatText(SFCreateError, {scriptFile}));
+    partial.Release();
+}
+
+// An uninstaller whose library is missing or cut cannot start, so a failed copy fails the run.
+// Installing into the folder the library runs from leaves nothing to copy.
+void TInstaller::CopyLibrary()
+{
+    const std::string source = LibraryFile();
+    const std::string target = InstallFolder() + LibraryFileName;
+    if (IsSameFile(source, target))
+        return;
+    TTemporaryFile partial(TemporaryFileFor(target));
+    if (source.empty() || !CopyFileReplacing(source, partial.Path()) ||
+        !journal_.PlaceFile(partial.Path(), target, GetPathAttributes(target)))
+        throw EFCreateError(FormatText(SFCreateError, {target}));
+    partial.Release();
 }
 
 // The chosen installation folder in real form, with a trailing backslash unless empty.
@@ -84,26 +143,29 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
 {
     LoadScript(scriptFile);
     DataStream = std::make_unique<TFileStream>(dataFile, TFileStream::Mode::OpenRead);
+    // Whatever fails the run, the changes made so far are undone before the error goes on to
+    // the caller unchanged.
     try {
         TXMLTag& root = script_.Root();
         InstallProject(root, installPath);
         if (LowByte(root.GetParamAsInt("uninstall")) != 0) {
             SaveScript(InstallFolder() + "UnInstall.xml");
-            // A missing copy leaves the uninstaller without its library, but the product is
-            // installed; the run goes on as it always has.
-            CopyFileReplacing(ProgramFolder() + "Varnel.dll", InstallFolder() + "Varnel.dll");
+            CopyLibrary();
             RegisterUninstaller();
         }
     } catch (...) {
         DataStream.reset();
+        journal_.RollBack([this](const std::string& text) { ReportText(text); });
         throw;
     }
     DataStream.reset();
+    journal_.Commit([this](const std::string& text) { ReportText(text); });
 }
 
 void TInstaller::UninstallFromScript(const std::string& scriptFile)
 {
     LoadScript(scriptFile);
+    RemoveStaleTemporaryFiles(FolderOfFile(scriptFile));
     UninstallProject(script_.Root());
     UnregisterUninstaller();
     RemoveFile(scriptFile);
@@ -141,6 +203,7 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
     root.SetParam("instpath", path);
     PathMacros->SetInstallPath(path);
     Report("Installation path: %s", {path});
+    RestoreKeptCopies(root);
     DispatchInstall(root);
 }
 
@@ -198,6 +261,7 @@ void TInstaller::DispatchUninstall(TXMLTag& root)
 void TInstaller::RegisterUninstaller()
 {
     TRegistry registry;
+    registry.SetWatcher(&journal_);
     registry.SetRootKey(HKeyLocalMachine);
     registry.OpenKey(RegistrationKey(), true);
     registry.WriteString("DisplayName", script_.Root().GetParam("name"));

@@ -8,10 +8,12 @@
 #include <string>
 
 #include "Exception.h"
+#include "UChangeJournal.h"
 #include "UPluginObject.h"
 #include "UXMLFile.h"
 
 class TFileStream;
+class TFolderListing;
 class TRegistry;
 class TXMLTag;
 
@@ -27,6 +29,10 @@ inline int LowByte(int32_t value) { return value & 0xFF; }
 // on return the interface is valid.
 void CreatePluginObject(const std::string& libraryFile, UniqueModule& libraryHandle, const GUID& interfaceId,
                         UniqueInterface& intf);
+
+// Creates the temporary file that will become Target; a failure names Target, the file the
+// user knows ("Cannot create file %s").
+std::unique_ptr<TFileStream> CreateFileFor(const std::string& temporary, const std::string& target);
 
 // Puts Text in double quotes when it holds a blank (character 32); otherwise returns it unchanged.
 std::string QuoteIfSpaced(const std::string& text);
@@ -62,8 +68,11 @@ public:
 
     // File groups.
     void InstallGroup(TXMLTag& group);
-    void InstallFile(TXMLTag& file, const std::string& folder);
-    void ExtractFile(const std::string& target, int32_t size, int32_t position, bool compressed);
+    void InstallFile(TXMLTag& file, const std::string& folder, TFolderListing& listing);
+    // Writes the member to Target, with the date and attributes given. TargetAttributes are
+    // those of the file that Target names now, NoAttributes when there is none.
+    void ExtractFile(const std::string& target, int32_t size, int32_t position, bool compressed, int32_t date,
+                     uint32_t attributes, uint32_t targetAttributes);
     void UninstallGroup(TXMLTag& group);
     void UninstallFile(TXMLTag& file, const std::string& folder);
 
@@ -84,14 +93,21 @@ public:
     void UnregisterComServer(TXMLTag& tag);
     void ShowLicense(TXMLTag& tag);
 
+    // The changes of the install run under way, which a failed run undoes.
+    TChangeJournal& Journal() { return journal_; }
+
 private:
     void DispatchInstall(TXMLTag& root);
     void DispatchUninstall(TXMLTag& root);
     std::string InstallFolder() const;
     std::string RegistrationKey();
+    void RestoreKeptCopies(TXMLTag& root);
+    void CopyLibrary();
+    void ReportText(const std::string& text);
 
     TXMLFile script_;
     std::unique_ptr<TFileStream> DataStream;  // the data blob, open during an install run only
+    TChangeJournal journal_;
 };
 
 // "Unsupported subtag <%s> found in <%s>": an element stands where its name is not allowed.

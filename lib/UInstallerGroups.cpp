@@ -1,6 +1,7 @@
 #include "UInstaller.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "FileSystem.h"
@@ -13,6 +14,9 @@
 #include "UXMLTag.h"
 
 namespace {
+
+const char* const SRestoredKeptCopy = "Restored previous version: %s";
+const char* const SKeptCopyNotRestored = "WARNING: Could not restore the previous version %s";
 
 const int32_t CopyBlockSize = 64 * 1024;
 const int32_t NoFileDate = -1;
@@ -36,31 +40,6 @@ bool IsFolderBelowARoot(const std::string& folder)
         return share != std::string::npos && path.find('\\', share + 1) != std::string::npos;
     }
     return false;
-}
-
-// Deletes its file on destruction unless released: a failed extraction leaves nothing behind.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-    ~TemporaryFile()
-    {
-        if (!path_.empty())
-            RemoveFile(path_);
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const std::string& Path() const { return path_; }
-    void Release() { path_.clear(); }
-
-private:
-    std::string path_;
-};
-
-std::string FolderOf(const std::string& path)
-{
-    std::string::size_type end = path.find_last_of("\\:");
-    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
 void CopyStored(TStream& source, TStream& target, int32_t size)
@@ -93,20 +72,25 @@ void TInstaller::InstallGroup(TXMLTag& group)
 {
     const std::string folder = PathMacros->ExpandMacros(group.GetParam("path"));
     Report("Group: %s on %s", {group.GetParam("name"), folder});
-    EnsureFolder(folder);
+    for (const std::string& created : CreateMissingFolders(folder))
+        journal_.FolderCreated(created);
+    TFolderListing listing(folder);
     for (int i = 0; i < group.SubTagCount(); ++i) {
         TXMLTag& file = group.SubTag(i);
         if (file.Name() != "file")
             RaiseUnsupportedSubtag(file, group);
-        InstallFile(file, folder);
+        InstallFile(file, folder, listing);
     }
 }
 
-void TInstaller::InstallFile(TXMLTag& file, const std::string& folder)
+// The existing file is opened only when the overwrite rule compares dates, and looked up in
+// the folder's listing, not in the file system, so a new file costs no search for its name.
+void TInstaller::InstallFile(TXMLTag& file, const std::string& folder, TFolderListing& listing)
 {
     const std::string target = AddTrailingBackslash(folder) + file.Text();
     const int mode = LowByte(file.GetParamAsInt("overwrite"));
-    const int32_t existing = GetFileDate(target);
+    const uint32_t targetAttributes = listing.Attributes(file.Text(), target);
+    const int32_t existing = mode != 0 && targetAttributes != NoAttributes ? GetFileDate(target) : NoFileDate;
     const int32_t date = file.GetParamAsInt("date");
 
     bool write;
@@ -117,43 +101,85 @@ void TInstaller::InstallFile(TXMLTag& file, const std::string& folder)
     default: throw EInstallError("Error in install file: invalid overwrite info");
     }
 
+    const uint32_t attributes = static_cast<uint32_t>(file.GetParamAsInt("attr"));
     if (write) {
         Report("Installing: %s", {target});
         ExtractFile(target, file.GetParamAsInt("size"), file.GetParamAsInt("pos"),
-                    LowByte(file.GetParamAsInt("compressed")) != 0);
+                    LowByte(file.GetParamAsInt("compressed")) != 0, date, attributes, targetAttributes);
+        listing.Note(file.Text(), attributes);
     } else {
         Report("Skipping: %s", {target});
+        journal_.FileStampChanging(target);
+        // The date goes first: a read-only attribute would stop it from being set.
+        SetFileDate(target, date);
+        SetPathAttributes(target, attributes);
     }
-    // The date goes first: a read-only attribute would stop it from being set.
-    SetFileDate(target, date);
-    SetPathAttributes(target, static_cast<uint32_t>(file.GetParamAsInt("attr")));
 }
 
-// The member is written to a temporary file beside the target, which replaces the target only
-// when it is complete: a failed extraction never leaves a truncated file under the target's
-// name, and an earlier version of the file survives it.
-void TInstaller::ExtractFile(const std::string& target, int32_t size, int32_t position, bool compressed)
+// The member is written to a temporary file beside the target, which takes the target's place
+// only when it is complete: a failed extraction never leaves a truncated file under the
+// target's name, and an earlier version of the file survives it. The date and attributes go
+// onto the open file, so the target appears with them.
+void TInstaller::ExtractFile(const std::string& target, int32_t size, int32_t position, bool compressed,
+                             int32_t date, uint32_t attributes, uint32_t targetAttributes)
 {
     if (size < 0 || position < 0)
         throw EInstallError(FormatText("Error in install file: negative size or position for %s", {target}));
     VARNEL_ASSERT(DataStream != nullptr);
 
-    TemporaryFile partial(CreateTemporaryFileIn(FolderOf(target)));
-    if (partial.Path().empty())
-        throw EFCreateError(FormatText(SFCreateError, {target}));
+    TTemporaryFile partial(TemporaryFileFor(target));
+    bool stamped;
     {
-        TFileStream output(partial.Path(), TFileStream::Mode::Create);
+        std::unique_ptr<TFileStream> output = CreateFileFor(partial.Path(), target);
         if (size > 0) {
             DataStream->SetPosition(position);
             if (compressed)
-                CopyInflated(*DataStream, output, size);
+                CopyInflated(*DataStream, *output, size);
             else
-                CopyStored(*DataStream, output, size);
+                CopyStored(*DataStream, *output, size);
         }
+        stamped = output->SetDateAndAttributes(date, attributes);
     }
-    if (!MoveFileReplacing(partial.Path(), target))
+    if (!journal_.PlaceFile(partial.Path(), target, targetAttributes))
         throw EFCreateError(FormatText(SFCreateError, {target}));
     partial.Release();
+    if (!stamped) {
+        // Attributes the file system refuses on an open file (a folder bit, say) must not cost
+        // the date: each is set on its own, by name, as for a skipped file.
+        SetFileDate(target, date);
+        SetPathAttributes(target, attributes);
+    }
+}
+
+// A run killed while it replaced files left their previous versions beside them under the kept
+// copies' names. They are put back before this run changes anything, in every folder that the
+// script writes to, so the next failure can restore them again.
+void TInstaller::RestoreKeptCopies(TXMLTag& root)
+{
+    std::vector<std::string> folders = {InstallFolder()};
+    for (int i = 0; i < root.SubTagCount(); ++i) {
+        const TXMLTag& tag = root.SubTag(i);
+        if (tag.Name() != "group")
+            continue;
+        try {
+            folders.push_back(PathMacros->ExpandMacros(tag.GetParam("path")));
+        } catch (const Exception&) {
+            // the group reports its own error when the run reaches it
+        }
+    }
+    std::unordered_set<std::string> seen;
+    for (const std::string& folder : folders) {
+        if (folder.empty() || !seen.insert(FullPathName(AddTrailingBackslash(folder))).second)
+            continue;
+        for (const std::string& keptCopy : KeptCopiesIn(folder)) {
+            const std::string target = TargetOfKeptCopy(keptCopy);
+            SetPathAttributes(target, FILE_ATTRIBUTE_NORMAL);
+            if (MoveFileReplacing(keptCopy, target))
+                Report(SRestoredKeptCopy, {target});
+            else
+                Report(SKeptCopyNotRestored, {keptCopy});
+        }
+    }
 }
 
 void TInstaller::UninstallGroup(TXMLTag& group)
@@ -168,6 +194,8 @@ void TInstaller::UninstallGroup(TXMLTag& group)
             "Error in uninstall file: refusing to delete all contents of \"%s\", which is not a full folder path",
             {folder}));
 
+    if (fileDeletion == 1 || fileDeletion == 2 || dirDeletion == 1 || dirDeletion == 2)
+        RemoveStaleTemporaryFiles(folder);  // what a killed install left; it would keep the folder
     if (fileDeletion == 1) {
         Report("Deleting files installed on %s", {folder});
         for (int i = 0; i < group.SubTagCount(); ++i) {

@@ -52,6 +52,14 @@ std::string RegistrarFile()
     return AddTrailingBackslash(PathMacros->ExpandMacros(PathMacros->InstallPathMacro())) + RegistrarFileName;
 }
 
+// Undoes a registration of the run: the plug-in is loaded again from where it was found then.
+bool UnregisterForRollback(const std::string& registrarFile, const std::string& server)
+{
+    TPluginObject plugin;
+    CreatePluginObject(registrarFile, plugin.Library, IID_IComServerRegistrar, plugin.Intf);
+    return plugin.As<IComServerRegistrar>()->UnregisterServer(server.c_str()) >= 0;
+}
+
 void CarryOutComServer(TInstaller& installer, const TXMLTag& tag, const TComServerAction& action)
 {
     if (tag.GetParamAsInt("uninstall") != action.run)
@@ -62,9 +70,13 @@ void CarryOutComServer(TInstaller& installer, const TXMLTag& tag, const TComServ
     IComServerRegistrar* registrar = plugin.As<IComServerRegistrar>();
     // A server that will not register is reported, not fatal: the rest of the product may
     // still be of use.
-    if ((registrar->*action.call)(server.c_str()) >= 0)
+    if ((registrar->*action.call)(server.c_str()) >= 0) {
         installer.Report(action.done, {server});
-    else
+        if (action.run == RegisterAtInstall)
+            installer.Journal().ComServerRegistered(server, [registrarFile = RegistrarFile(), server] {
+                return UnregisterForRollback(registrarFile, server);
+            });
+    } else
         installer.Report(action.failed, {server});
 }
 

@@ -72,12 +72,19 @@ private:
     TRegistry& registry_;
 };
 
+// KeyPath begins with the backslash that starts it at the root key; the open key's path does not.
+bool IsOpenKey(const TRegistry& registry, const std::string& keyPath)
+{
+    return registry.HasOpenKey() && keyPath.size() > 1 && registry.CurrentPath() == keyPath.substr(1);
+}
+
 }  // namespace
 
 void TInstaller::InstallRegRootKey(TXMLTag& tag)
 {
     const int32_t rootKey = tag.GetParamAsInt("hkey");
     TRegistry registry;
+    registry.SetWatcher(&journal_);
     registry.SetRootKey(rootKey);
     for (int i = 0; i < tag.SubTagCount(); ++i) {
         TXMLTag& subTag = tag.SubTag(i);
@@ -108,10 +115,11 @@ void TInstaller::InstallRegKey(TXMLTag& tag, TRegistry& registry, const std::str
     }
 }
 
-// The key is opened again for every value: a nested <regkey> before it has closed the open key.
+// A nested <regkey> before the value has closed the open key, and the key is opened again;
+// while the values follow one another, their key stays open.
 void TInstaller::InstallRegData(TXMLTag& tag, TRegistry& registry, const std::string& keyPath)
 {
-    if (!registry.OpenKey(keyPath, true))
+    if (!IsOpenKey(registry, keyPath) && !registry.OpenKey(keyPath, true))
         throw EInstallError(FormatText(SCantOpenRegKey, {keyPath}));
     const int32_t kind = tag.GetParamAsInt("type") & KindMask;
     const std::string valueName = tag.GetParam("name");

@@ -49,6 +49,8 @@ void TInstaller::RunProgram(TXMLTag& run, bool uninstallPass)
     }
 
     Report("Executing: %s", {commandLine});
+    if (!uninstallPass)
+        Journal().ProgramRun(commandLine);  // what the program does is beyond a rollback's reach
     if (ExecAndWait(commandLine, "", ShowNormal) != ExitSuccess)
         throw EInstallError("Execution failed");
     if (LowByte(run.GetParamAsInt("delete")) != 0)

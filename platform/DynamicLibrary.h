@@ -13,3 +13,7 @@ UniqueModule LoadDynamicLibrary(const std::string& fileName);
 // GetProcAddress; null when the library has no export of that name. The caller casts the
 // address to the export's real type, which only it knows.
 void* FindExport(HMODULE library, const char* name);
+
+// The full path of the module (program or library) whose code or data holds address
+// (GetModuleHandleExA, GetModuleFileNameA); empty when none does.
+std::string ModuleFileContaining(const void* address);

@@ -1,6 +1,7 @@
 #include "FileStream.h"
 
 #include "Exception.h"
+#include "FileSystem.h"
 #include "Format.h"
 
 const char* const SFOpenError = "Cannot open file %s";
@@ -43,4 +44,15 @@ int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin)
     if (!SetFilePointerEx(file_.get(), distance, &position, methods[static_cast<int>(origin)]))
         return -1;
     return position.QuadPart;
+}
+
+bool TFileStream::SetDateAndAttributes(int32_t dosDateTime, uint32_t attributes)
+{
+    // Zero times and zero attributes mean "leave as is" to the call, hence the neutral value
+    // for a file that is to have no attribute at all.
+    FILE_BASIC_INFO info = {};
+    uint64_t written = 0;
+    if (DosDateTimeToUtc(dosDateTime, written)) info.LastWriteTime.QuadPart = static_cast<LONGLONG>(written);
+    info.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(file_.get(), FileBasicInfo, &info, sizeof info) != FALSE;
 }

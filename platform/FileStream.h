@@ -19,6 +19,11 @@ public:
     int32_t Write(const void* buffer, int32_t count) override;
     int64_t Seek(int64_t offset, SeekOrigin origin) override;
 
+    // Sets the last-write time (a DOS date-time in local time) and the attributes through the
+    // open handle, in one call (SetFileInformationByHandle). An invalid date leaves the time as
+    // it is; attributes 0 stand for "none". False when the system refuses either.
+    bool SetDateAndAttributes(int32_t dosDateTime, uint32_t attributes);
+
 private:
     UniqueFile file_;
 };

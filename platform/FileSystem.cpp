@@ -88,16 +88,64 @@ int32_t ReadFileDosDate(const std::string& fileName)
     return static_cast<int32_t>((static_cast<uint32_t>(date) << 16) | time);
 }
 
+namespace {
+FILETIME ToFileTime(uint64_t value)
+{
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(value & 0xFFFFFFFF);
+    time.dwHighDateTime = static_cast<DWORD>(value >> 32);
+    return time;
+}
+
+uint64_t FromFileTime(const FILETIME& time)
+{
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+}
+
+bool DosDateTimeToUtc(int32_t dosDateTime, uint64_t& fileTime)
+{
+    const uint32_t value = static_cast<uint32_t>(dosDateTime);
+    FILETIME local, written;
+    if (!DosDateTimeToFileTime(static_cast<WORD>(value >> 16), static_cast<WORD>(value & 0xFFFF), &local) ||
+        !LocalFileTimeToFileTime(&local, &written))
+        return false;
+    fileTime = FromFileTime(written);
+    return true;
+}
+
 void WriteFileDosDate(const std::string& fileName, int32_t dosDateTime)
 {
     UniqueFile file(CreateFileA(fileName.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;
-    const uint32_t value = static_cast<uint32_t>(dosDateTime);
-    FILETIME local, written;
-    if (DosDateTimeToFileTime(static_cast<WORD>(value >> 16), static_cast<WORD>(value & 0xFFFF), &local) &&
-        LocalFileTimeToFileTime(&local, &written))
-        SetFileTime(file.get(), nullptr, nullptr, &written);
+    uint64_t written = 0;
+    if (DosDateTimeToUtc(dosDateTime, written)) {
+        const FILETIME time = ToFileTime(written);
+        SetFileTime(file.get(), nullptr, nullptr, &time);
+    }
+}
+
+bool ReadFileStamp(const std::string& path, TFileStamp& stamp)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    stamp.LastWrite = FromFileTime(data.ftLastWriteTime);
+    stamp.Attributes = data.dwFileAttributes;
+    return true;
+}
+
+bool WriteFileStamp(const std::string& path, const TFileStamp& stamp)
+{
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    bool timeSet = false;
+    {
+        UniqueFile file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const FILETIME time = ToFileTime(stamp.LastWrite);
+        timeSet = file && SetFileTime(file.get(), nullptr, nullptr, &time);
+    }
+    return SetFileAttributesA(path.c_str(), stamp.Attributes) && timeSet;
 }
 
 std::string ProgramFolder()
@@ -127,10 +175,21 @@ bool MoveFileReplacing(const std::string& source, const std::string& target)
     return MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-std::string CreateTemporaryFileIn(const std::string& folder)
+TMoveOutcome MoveFileIfAbsent(const std::string& source, const std::string& target)
 {
-    char path[MAX_PATH + 1];
-    if (GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "vnl", 0, path) == 0)
-        return std::string();
-    return path;
+    if (MoveFileExA(source.c_str(), target.c_str(), 0)) return TMoveOutcome::Moved;
+    const DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? TMoveOutcome::TargetExists
+                                                                       : TMoveOutcome::Failed;
+}
+
+std::string FullPathName(const std::string& path)
+{
+    std::vector<char> buffer(MAX_PATH + 1);
+    for (;;) {
+        const DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (length == 0) return path;
+        if (length < buffer.size()) return std::string(buffer.data(), length);
+        buffer.resize(length + 1);
+    }
 }

@@ -66,6 +66,26 @@ bool CopyFileReplacing(const std::string& source, const std::string& target);
 // MoveFileExA over an existing target.
 bool MoveFileReplacing(const std::string& source, const std::string& target);
 
-// Creates a new, empty file with a unique name in folder (GetTempFileNameA) and returns its
-// path; empty when no file could be created there.
-std::string CreateTemporaryFileIn(const std::string& folder);
+enum class TMoveOutcome { Moved, TargetExists, Failed };
+// MoveFileExA that never replaces: TargetExists when a file or folder of the target's name is
+// already there, so that the caller can decide what happens to it.
+TMoveOutcome MoveFileIfAbsent(const std::string& source, const std::string& target);
+
+// GetFullPathNameA: the path made absolute, with "." and ".." resolved; the path itself when
+// the system cannot resolve it.
+std::string FullPathName(const std::string& path);
+
+// A file's last-write time (in the file system's 100-nanosecond units, UTC) and attributes.
+struct TFileStamp {
+    uint64_t LastWrite = 0;
+    uint32_t Attributes = NoAttributes;
+};
+
+// GetFileAttributesExA: no open, so a file that another process holds can still be read.
+bool ReadFileStamp(const std::string& path, TFileStamp& stamp);
+// Gives the file back a stamp read earlier: the read-only bit is cleared first, so that the
+// time can be written, and the attributes are set last.
+bool WriteFileStamp(const std::string& path, const TFileStamp& stamp);
+
+// A DOS date-time in local time as a file time in UTC; false for a value that is no date.
+bool DosDateTimeToUtc(int32_t dosDateTime, uint64_t& fileTime);

@@ -39,6 +39,11 @@ bool DeleteKeyTree(HKEY parent, const std::string& relative)
 
 TRegistry::TRegistry() : rootKey_(HKEY_CURRENT_USER) {}
 
+int32_t TRegistry::RootKey() const
+{
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(rootKey_));
+}
+
 void TRegistry::SetRootKey(int32_t rootKey)
 {
     const HKEY handle = RootKeyHandle(rootKey);
@@ -63,17 +68,49 @@ bool TRegistry::OpenKey(const std::string& path, bool create)
     const HKEY start = StartKey(path, relative);
     UniqueHKey opened;
     LONG status;
-    if (create && !relative.empty())
+    const bool fromRoot = start == rootKey_;
+    if (create && !relative.empty() && watcher_)
+        status = CreateKeyLevels(start, fromRoot ? std::string() : currentPath_, relative, opened);
+    else if (create && !relative.empty())
         status = RegCreateKeyExA(start, relative.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                  nullptr, opened.put(), nullptr);
     else
         status = RegOpenKeyExA(start, relative.c_str(), 0, KEY_ALL_ACCESS, opened.put());
     if (status != ERROR_SUCCESS) return false;
 
-    const bool fromRoot = start == rootKey_;
     currentPath_ = fromRoot ? relative : currentPath_ + "\\" + relative;
     currentKey_ = std::move(opened);
     return true;
+}
+
+// An existing key is opened in one call. A missing one is created level by level from the
+// start key, each level reported to the watcher when it is new; the levels above the last are
+// only asked for the right to create below them.
+LONG TRegistry::CreateKeyLevels(HKEY start, const std::string& basePath, const std::string& relative,
+                                UniqueHKey& opened)
+{
+    if (RegOpenKeyExA(start, relative.c_str(), 0, KEY_ALL_ACCESS, opened.put()) == ERROR_SUCCESS)
+        return ERROR_SUCCESS;
+    UniqueHKey parent;
+    std::string path = basePath;
+    for (std::string::size_type begin = 0; begin <= relative.size();) {
+        std::string::size_type end = relative.find('\\', begin);
+        if (end == std::string::npos) end = relative.size();
+        const bool last = end == relative.size();
+        const std::string level = relative.substr(begin, end - begin);
+        path += (path.empty() ? "" : "\\") + level;
+        UniqueHKey key;
+        DWORD disposition = 0;
+        const LONG status = RegCreateKeyExA(parent ? parent.get() : start, level.c_str(), 0, nullptr,
+                                            REG_OPTION_NON_VOLATILE, last ? KEY_ALL_ACCESS : KEY_CREATE_SUB_KEY,
+                                            nullptr, key.put(), &disposition);
+        if (status != ERROR_SUCCESS) return status;
+        if (disposition == REG_CREATED_NEW_KEY) watcher_->KeyCreated(RootKey(), path);
+        parent = std::move(key);
+        begin = end + 1;
+    }
+    opened = std::move(parent);
+    return ERROR_SUCCESS;
 }
 
 void TRegistry::CloseKey()
@@ -84,6 +121,7 @@ void TRegistry::CloseKey()
 
 void TRegistry::WriteValue(const std::string& name, DWORD type, const void* data, DWORD size)
 {
+    if (currentKey_ && watcher_) watcher_->ValueWriting(*this, name);
     if (!currentKey_ ||
         RegSetValueExA(currentKey_.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size) !=
             ERROR_SUCCESS)
@@ -108,6 +146,32 @@ void TRegistry::WriteInteger(const std::string& name, int32_t value)
 void TRegistry::WriteBinaryData(const std::string& name, const void* data, uint32_t size)
 {
     WriteValue(name, REG_BINARY, data, size);
+}
+
+bool TRegistry::ReadValue(const std::string& name, uint32_t& type, std::vector<uint8_t>& data) const
+{
+    if (!currentKey_) return false;
+    DWORD valueType = 0;
+    DWORD size = 0;
+    if (RegQueryValueExA(currentKey_.get(), name.c_str(), nullptr, &valueType, nullptr, &size) != ERROR_SUCCESS)
+        return false;
+    data.resize(size);
+    if (RegQueryValueExA(currentKey_.get(), name.c_str(), nullptr, &valueType, data.data(), &size) != ERROR_SUCCESS)
+        return false;
+    data.resize(size);
+    type = valueType;
+    return true;
+}
+
+bool TRegistry::WriteRawValue(const std::string& name, uint32_t type, const std::vector<uint8_t>& data)
+{
+    return currentKey_ && RegSetValueExA(currentKey_.get(), name.c_str(), 0, type, data.data(),
+                                         static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+}
+
+bool TRegistry::DeleteValue(const std::string& name)
+{
+    return currentKey_ && RegDeleteValueA(currentKey_.get(), name.c_str()) == ERROR_SUCCESS;
 }
 
 bool TRegistry::DeleteKey(const std::string& path)

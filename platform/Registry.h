@@ -3,11 +3,23 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Exception.h"
 #include "UniqueHandle.h"
 
 class ERegistryException : public Exception { public: using Exception::Exception; };
+
+class TRegistry;
+
+// Told of the changes a registry object makes, so that they can be undone: a key is reported
+// after it was created, a value before it is written (the open key is the value's key then).
+class TRegistryWatcher {
+public:
+    virtual ~TRegistryWatcher() = default;
+    virtual void KeyCreated(int32_t rootKey, const std::string& path) = 0;
+    virtual void ValueWriting(TRegistry& registry, const std::string& name) = 0;
+};
 
 class TRegistry {
 public:
@@ -17,6 +29,11 @@ public:
     // The root key as the signed 32-bit value of its predefined handle (HKEY_LOCAL_MACHINE is
     // -2147483646). A different value closes the open key.
     void SetRootKey(int32_t rootKey);
+    int32_t RootKey() const;
+
+    // The watcher is not owned; null (the default) watches nothing. With a watcher, a key path
+    // is created one level at a time, so that each key made is known.
+    void SetWatcher(TRegistryWatcher* watcher) { watcher_ = watcher; }
 
     // Opens, or with create also creates with every missing parent, the key at path. A path
     // beginning with "\" starts at the root key, any other at the open key (or the root key when
@@ -33,6 +50,12 @@ public:
     void WriteInteger(const std::string& name, int32_t value);
     void WriteBinaryData(const std::string& name, const void* data, uint32_t size);
 
+    // The type and data of a value of the open key; false when it is missing or unreadable.
+    bool ReadValue(const std::string& name, uint32_t& type, std::vector<uint8_t>& data) const;
+    // Writes a value of any type into the open key, or deletes one; false on failure, no error.
+    bool WriteRawValue(const std::string& name, uint32_t type, const std::vector<uint8_t>& data);
+    bool DeleteValue(const std::string& name);
+
     // Deletes the key at path (taken as for OpenKey) with its whole subtree and values. The
     // open key stays open. False when the key is missing or cannot be deleted.
     bool DeleteKey(const std::string& path);
@@ -40,8 +63,10 @@ public:
 private:
     HKEY StartKey(const std::string& path, std::string& relative) const;
     void WriteValue(const std::string& name, DWORD type, const void* data, DWORD size);
+    LONG CreateKeyLevels(HKEY start, const std::string& basePath, const std::string& relative, UniqueHKey& opened);
 
     HKEY rootKey_;
     UniqueHKey currentKey_;
     std::string currentPath_;
+    TRegistryWatcher* watcher_ = nullptr;
 };

@@ -154,7 +154,7 @@ TEST_F(GroupRun, RejectsBadElementsWhenReached)
                           "ok"),
                   VarnelFalse);
         EXPECT_EQ(lib.ErrorStr(), c.error);
-        EXPECT_EQ(ReadWholeFile(app + "\\first.txt"), "ok") << "files before the bad one stay";
+        EXPECT_FALSE(FileExists(app + "\\first.txt")) << "the failed run took back the file before the bad one";
         EXPECT_FALSE(FileExists(app + "\\x.txt"));
     }
 }

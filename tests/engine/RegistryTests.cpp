@@ -249,8 +249,11 @@ TEST(Registry, WritesEachValueKindWithItsTypeAndBytes)
             EXPECT_EQ(runs.Error(), c.error);
         }
         EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, key, "V"), c.value);
-        EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, key)) << "a failed run keeps the keys made before";
-        EXPECT_EQ(runs.KeyReports(), std::vector<std::string>{"  Reg key: \\Software\\VarnelTests\\ValueKinds"});
+        // A failed run takes back the key it made.
+        EXPECT_EQ(RegistryKeyExists(HKEY_CURRENT_USER, key), c.error.empty());
+        std::vector<std::string> reports = {"  Reg key: \\Software\\VarnelTests\\ValueKinds"};
+        if (!c.error.empty()) reports.push_back("Rolling back: HKEY_CURRENT_USER\\" + key);
+        EXPECT_EQ(runs.KeyReports(), reports);
     }
 }
 
@@ -417,8 +420,9 @@ TEST(Registry, UnsupportedSubtagsInBothRuns)
         Runs runs(script);
         EXPECT_FALSE(runs.Install());
         EXPECT_EQ(runs.Error(), c.error);
-        EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\First")) << "keys made before the error stay";
+        EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\First")) << "the failed run took its key back";
 
+        CreateRegistryKey(HKEY_CURRENT_USER, base + "\\First");
         CreateRegistryKey(HKEY_CURRENT_USER, base + "\\Second\\Child");
         EXPECT_FALSE(runs.Uninstall(script));
         EXPECT_EQ(runs.Error(), c.error);
@@ -462,7 +466,9 @@ TEST(Registry, RegkeyWithoutNameIsRefusedInBothRuns)
         EXPECT_EQ(runs.Error(), c.error);
         EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, "", "V"), std::nullopt) << "nothing in the root key";
         EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, base, "V"), std::nullopt) << "nothing in the parent key";
+        EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\Keep")) << "the failed run took its key back";
 
+        CreateRegistryKey(HKEY_CURRENT_USER, base + "\\Keep");
         CreateRegistryKey(HKEY_CURRENT_USER, base + "\\Inner");
         EXPECT_FALSE(runs.Uninstall(script));
         EXPECT_EQ(runs.Error(), c.error);

@@ -114,7 +114,10 @@ TEST_F(ProgramRun, NonZeroExitEndsTheRunAndKeepsTheProgram)
                       "<run path=\"[Install Path]\">probe.exe</run>\r\n"),
               VarnelFalse);
     EXPECT_STREQ(lib.ErrorStr(), "Execution failed");
-    EXPECT_EQ(VarnelLibrary::messages.back(), "Executing: \"" + app + "\\failing.exe\" exit=1");
+    const std::string command = "\"" + app + "\\failing.exe\" exit=1";
+    // A failed run is rolled back, but what a program did cannot be undone, and the report says so.
+    EXPECT_EQ(std::vector<std::string>(VarnelLibrary::messages.end() - 2, VarnelLibrary::messages.end()),
+              (std::vector<std::string>{"Executing: " + command, "Cannot undo: " + command}));
     EXPECT_TRUE(FileExists(app + "\\failing.exe")) << "a failed program is not deleted";
     EXPECT_EQ(ReceivedCommandLine(), "\"" + app + "\\failing.exe\" exit=1") << "the second run never started";
 }
@@ -133,7 +136,9 @@ TEST_F(ProgramRun, ProgramThatCannotStartFails)
 {
     EXPECT_EQ(Install("<run path=\"[Install Path]\">no such program.exe</run>\r\n"), VarnelFalse);
     EXPECT_STREQ(lib.ErrorStr(), "Execution failed");
-    EXPECT_EQ(VarnelLibrary::messages.back(), "Executing: \"" + app + "\\no such program.exe\"");
+    const std::string command = "\"" + app + "\\no such program.exe\"";
+    EXPECT_EQ(std::vector<std::string>(VarnelLibrary::messages.end() - 2, VarnelLibrary::messages.end()),
+              (std::vector<std::string>{"Executing: " + command, "Cannot undo: " + command}));
 }
 
 TEST_F(ProgramRun, BadMacroFailsBeforeAnythingStarts)

@@ -382,3 +382,46 @@ TEST(LinkSafety, HostLinksAreRemovedNotEntered)
     EXPECT_TRUE(FileExists(target + "\\keep.txt"));
     EXPECT_TRUE(FileExists(target + "\\inner\\deep.txt"));
 }
+
+// One enumeration answers for every plain name, without regard to case; stale temporary files
+// met on the way are deleted, kept previous versions are not.
+TEST(FolderListing, AnswersFromOneEnumeration)
+{
+    ScratchFolder scratch;
+    WriteWholeFile(scratch / "Readme.TXT", "r");
+    WriteWholeFile(scratch / "data.bin.vnl-new", "half written");
+    WriteWholeFile(scratch / "keep.txt.vnl-old", "previous version");
+    CreateDirectoryA((scratch / "Sub").c_str(), nullptr);
+    TFolderListing listing(scratch.Path());
+    listing.Note("made.txt", FILE_ATTRIBUTE_ARCHIVE);
+
+    struct Case {
+        const char* name;
+        bool present;
+    };
+    const std::vector<Case> cases = {
+        {"readme.txt", true},        {"README.TXT", true},        {"missing.txt", false},
+        {"Sub", true},               {"keep.txt.vnl-old", true},  {"data.bin.vnl-new", false},
+        {"made.txt", true},          {"Sub\\..\\Readme.TXT", true},  // a path: looked up
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(listing.Attributes(c.name, scratch / c.name) != INVALID_FILE_ATTRIBUTES, c.present);
+    }
+    EXPECT_FALSE(FileExists(scratch / "data.bin.vnl-new"));
+    EXPECT_TRUE(FileExists(scratch / "keep.txt.vnl-old"));
+    EXPECT_EQ(KeptCopiesIn(scratch.Path()), std::vector<std::string>{scratch / "keep.txt.vnl-old"});
+}
+
+TEST(KeptCopies, NameTheirTarget)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"C:\\App\\b.txt.vnl-old", "C:\\App\\b.txt"},
+        {"C:\\App\\B.TXT.VNL-OLD", "C:\\App\\B.TXT"},
+        {"C:\\App\\b.txt", ""},
+        {"C:\\App\\b.txt.vnl-new", ""},
+        {".vnl-old", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TargetOfKeptCopy(c.first), c.second) << c.first;
+    EXPECT_EQ(TargetOfKeptCopy(KeptCopyOf("C:\\x.dll")), "C:\\x.dll");
+}

@@ -1,0 +1,547 @@
+// Failed install runs through the real library: every change the run made is undone, in
+// reverse order, and reported; the error that failed the run stays the one ErrorStr gives.
+// Also the engine's own files beside a target: temporary files of a killed run are removed,
+// previous versions kept by a killed run are put back.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "ScriptFixture.h"
+#include "TestSupport.h"
+#include "VarnelLibrary.h"
+
+namespace {
+
+const char* const UninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const char* const FailingElement = "<bogus></bogus>\r\n";
+const char* const FailingElementError = "Unsupported subtag <bogus> found in <qiv>";
+
+std::string FileTag(int32_t pos, size_t size, const std::string& name, const std::string& extra = "")
+{
+    return "<file pos=\"" + std::to_string(pos) + "\" size=\"" + std::to_string(size) + "\" " + extra + ">" +
+           name + "</file>\r\n";
+}
+
+// The names in a folder, sorted, without "." and "..".
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = entry.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file as a user sees it: bytes, last-write time (full precision) and attributes.
+struct FileState {
+    std::string bytes;
+    uint64_t written;
+    DWORD attributes;
+    bool operator==(const FileState& other) const
+    {
+        return bytes == other.bytes && written == other.written && attributes == other.attributes;
+    }
+};
+
+void PrintTo(const FileState& state, std::ostream* out)
+{
+    *out << "{\"" << state.bytes << "\", time " << state.written << ", attributes " << state.attributes << "}";
+}
+
+FileState StateOf(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+    const uint64_t written = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                             data.ftLastWriteTime.dwLowDateTime;
+    return {ReadWholeFile(path), written, data.dwFileAttributes};
+}
+
+// A file with a last-write time that no DOS date-time can express (odd seconds, milliseconds).
+void WriteFileWithTime(const std::string& path, const std::string& bytes, DWORD attributes)
+{
+    WriteWholeFile(path, bytes);
+    SYSTEMTIME moment = {2011, 7, 0, 9, 13, 37, 41, 123};
+    FILETIME time;
+    SystemTimeToFileTime(&moment, &time);
+    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    SetFileTime(file, nullptr, nullptr, &time);
+    CloseHandle(file);
+    SetFileAttributesA(path.c_str(), attributes);
+}
+
+struct RegValue {
+    DWORD type;
+    std::string bytes;
+    bool operator==(const RegValue& other) const { return type == other.type && bytes == other.bytes; }
+};
+
+std::optional<RegValue> ReadValue(const std::string& key, const std::string& name)
+{
+    HKEY handle;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return std::nullopt;
+    DWORD type = 0, size = 0;
+    std::optional<RegValue> value;
+    if (RegQueryValueExA(handle, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+        std::string bytes(size, '\0');
+        if (RegQueryValueExA(handle, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&bytes[0]), &size) ==
+            ERROR_SUCCESS)
+            value = RegValue{type, bytes.substr(0, size)};
+    }
+    RegCloseKey(handle);
+    return value;
+}
+
+void WriteValue(const std::string& key, const std::string& name, DWORD type, const std::string& bytes)
+{
+    HKEY handle;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(handle, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                   static_cast<DWORD>(bytes.size()));
+    RegCloseKey(handle);
+}
+
+bool KeyExists(const std::string& key)
+{
+    HKEY handle;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+    RegCloseKey(handle);
+    return true;
+}
+
+void DeleteKeyTree(HKEY root, const std::string& key)
+{
+    RegDeleteTreeA(root, key.c_str());
+    RegDeleteKeyA(root, key.c_str());
+}
+
+// Install runs into the scratch folder's "App", which exists before the run, with a test key
+// of its own under HKEY_CURRENT_USER and an uninstall registration of its own.
+class Rollback : public ::testing::Test {
+protected:
+    ScratchFolder scratch;
+    std::string app = scratch / "App";
+    std::string script = scratch / "Install.xml";
+    std::string data = scratch / "data.bin";
+    // Named after the test: the cases run side by side.
+    std::string testName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string testKey = "Software\\VarnelRollback." + testName;
+    std::string id = "VarnelRollback." + testName;
+    VarnelLibrary lib;
+
+    void SetUp() override
+    {
+        CreateDirectoryA(app.c_str(), nullptr);
+        DeleteKeyTree(HKEY_CURRENT_USER, testKey);
+        DeleteKeyTree(HKEY_LOCAL_MACHINE, UninstallKey + id);
+        lib.RecordCallbacks();
+    }
+
+    void TearDown() override
+    {
+        DeleteKeyTree(HKEY_CURRENT_USER, testKey);
+        DeleteKeyTree(HKEY_LOCAL_MACHINE, UninstallKey + id);
+        SetEnvironmentVariableA("PROBE_RECORD", nullptr);
+        SetEnvironmentVariableA("COMSERVER_RECORD", nullptr);
+    }
+
+    VarnelBool Install(const std::string& body, const std::string& blob, const std::string& rootParams = "")
+    {
+        WriteWholeFile(script, "<qiv version=\"205\" id=\"" + id + "\" name=\"RB\" instpathedit=\"1\"" + rootParams +
+                                   ">\r\n" + body + "</qiv>\r\n");
+        WriteWholeFile(data, blob);
+        VarnelLibrary::messages.clear();
+        return lib.Install(script.c_str(), data.c_str(), app.c_str());
+    }
+
+    // The messages after the two opening lines of every run.
+    std::vector<std::string> Reported() const
+    {
+        const std::vector<std::string>& all = VarnelLibrary::messages;
+        return std::vector<std::string>(all.begin() + std::min<size_t>(2, all.size()), all.end());
+    }
+};
+
+}  // namespace
+
+TEST_F(Rollback, FailureInTheLastGroupRestoresFilesAndFoldersAsTheyWere)
+{
+    // Before the run: App with a file that is replaced, a folder that holds a file the run skips
+    // but dates anew, and a read-only file the run leaves alone.
+    WriteFileWithTime(app + "\\replaced.txt", "previous version", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    CreateDirectoryA((app + "\\Existing").c_str(), nullptr);
+    WriteFileWithTime(app + "\\Existing\\skipped.txt", "kept as it is", FILE_ATTRIBUTE_ARCHIVE);
+    const FileState replaced = StateOf(app + "\\replaced.txt");
+    const FileState skipped = StateOf(app + "\\Existing\\skipped.txt");
+
+    BlobBuilder blob;
+    const int32_t newText = blob.AddCompressed("new version");
+    const std::string date = std::to_string(DosDateTime(2022, 2, 2, 10, 0, 0));
+    const std::string body =
+        "<group name=\"One\" path=\"[Install Path]\">\r\n" +
+        FileTag(newText, 11, "replaced.txt", "compressed=\"1\" attr=\"1\" date=\"" + date + "\"") +
+        FileTag(newText, 11, "created.txt", "compressed=\"1\"") + "</group>\r\n" +
+        "<group name=\"Two\" path=\"[Install Path]\\New\\Deep\">\r\n" + FileTag(newText, 11, "deep.txt", "compressed=\"1\"") +
+        "</group>\r\n" + "<group name=\"Three\" path=\"[Install Path]\\Existing\">\r\n" +
+        FileTag(newText, 11, "skipped.txt", "compressed=\"1\" overwrite=\"1\" attr=\"3\" date=\"" + date + "\"") +
+        FileTag(newText, 11, "added.txt", "compressed=\"1\"") + "</group>\r\n" +
+        "<group name=\"Last\" path=\"[Install Path]\\Last\">\r\n" + FileTag(newText, 11, "fine.txt", "compressed=\"1\"") +
+        FileTag(0, 500, "cut.txt") + "</group>\r\n";
+
+    ASSERT_EQ(Install(body, blob.Bytes()), VarnelFalse);
+    EXPECT_STREQ(lib.ErrorStr(), "Stream read error");
+
+    EXPECT_EQ(StateOf(app + "\\replaced.txt"), replaced);
+    EXPECT_EQ(StateOf(app + "\\Existing\\skipped.txt"), skipped);
+    EXPECT_EQ(FolderEntries(app), (std::vector<std::string>{"Existing", "replaced.txt"}));
+    EXPECT_EQ(FolderEntries(app + "\\Existing"), std::vector<std::string>{"skipped.txt"});
+
+    const std::string rolling = "Rolling back: ";
+    EXPECT_EQ(Reported(), (std::vector<std::string>{
+                              "Group: One on " + app,
+                              "Installing: " + app + "\\replaced.txt",
+                              "Installing: " + app + "\\created.txt",
+                              "Group: Two on " + app + "\\New\\Deep",
+                              "Installing: " + app + "\\New\\Deep\\deep.txt",
+                              "Group: Three on " + app + "\\Existing",
+                              "Skipping: " + app + "\\Existing\\skipped.txt",
+                              "Installing: " + app + "\\Existing\\added.txt",
+                              "Group: Last on " + app + "\\Last",
+                              "Installing: " + app + "\\Last\\fine.txt",
+                              "Installing: " + app + "\\Last\\cut.txt",
+                              rolling + app + "\\Last\\fine.txt",
+                              rolling + app + "\\Last",
+                              rolling + app + "\\Existing\\added.txt",
+                              rolling + app + "\\Existing\\skipped.txt",
+                              rolling + app + "\\New\\Deep\\deep.txt",
+                              rolling + app + "\\New\\Deep",
+                              rolling + app + "\\New",
+                              rolling + app + "\\created.txt",
+                              rolling + app + "\\replaced.txt",
+                          }));
+}
+
+TEST_F(Rollback, FailureAfterRegistryElementsRestoresKeysAndValues)
+{
+    WriteValue(testKey, "Untouched", REG_SZ, std::string("stays", 6));
+    WriteValue(testKey, "Replaced", REG_DWORD, std::string("\x07\x00\x00\x00", 4));
+    WriteValue(testKey, "Binary", REG_BINARY, std::string("\x01\x02\x03", 3));
+    const std::string body =
+        "<regrootkey hkey=\"-2147483647\">\r\n"
+        "<regkey name=\"Software\">\r\n"
+        "<regkey name=\"VarnelRollback." + testName + "\">\r\n"
+        "<regdata name=\"Replaced\" type=\"1\">now a string</regdata>\r\n"
+        "<regdata name=\"Binary\" type=\"4\">0A 0B</regdata>\r\n"
+        "<regdata name=\"Binary\" type=\"3\">5</regdata>\r\n"
+        "<regdata name=\"Created\" type=\"2\">new</regdata>\r\n"
+        "<regkey name=\"Made\\Deeper\">\r\n"
+        "<regdata name=\"Inside\" type=\"3\">1</regdata>\r\n"
+        "</regkey>\r\n"
+        "<regdata type=\"1\">default value</regdata>\r\n"
+        "</regkey>\r\n"
+        "</regkey>\r\n"
+        "</regrootkey>\r\n" +
+        std::string(FailingElement);
+
+    ASSERT_EQ(Install(body, ""), VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), std::string(FailingElementError));
+
+    EXPECT_EQ(ReadValue(testKey, "Untouched"), (RegValue{REG_SZ, std::string("stays", 6)}));
+    EXPECT_EQ(ReadValue(testKey, "Replaced"), (RegValue{REG_DWORD, std::string("\x07\x00\x00\x00", 4)}));
+    EXPECT_EQ(ReadValue(testKey, "Binary"), (RegValue{REG_BINARY, std::string("\x01\x02\x03", 3)}));
+    EXPECT_FALSE(ReadValue(testKey, "Created"));
+    EXPECT_FALSE(ReadValue(testKey, ""));
+    EXPECT_FALSE(KeyExists(testKey + "\\Made"));
+    EXPECT_TRUE(KeyExists("Software"));
+
+    const std::string key = "HKEY_CURRENT_USER\\" + testKey;
+    EXPECT_EQ(Reported(), (std::vector<std::string>{
+                              "  Reg key: \\Software",
+                              "  Reg key: \\" + testKey,
+                              "  Reg key: \\" + testKey + "\\Made\\Deeper",
+                              "Rolling back: " + key + ", value (default)",
+                              "Rolling back: " + key + "\\Made\\Deeper",
+                              "Rolling back: " + key + "\\Made",
+                              "Rolling back: " + key + ", value Created",
+                              "Rolling back: " + key + ", value Binary",
+                              "Rolling back: " + key + ", value Replaced",
+                          }));
+}
+
+TEST_F(Rollback, KeysCreatedByTheRunGoWithTheirValues)
+{
+    const std::string body =
+        "<regrootkey hkey=\"-2147483647\">\r\n"
+        "<regkey name=\"" + testKey + "\">\r\n"
+        "<regdata name=\"A\" type=\"1\">a</regdata>\r\n"
+        "<regdata name=\"B\" type=\"3\">2</regdata>\r\n"
+        "</regkey>\r\n"
+        "</regrootkey>\r\n" +
+        std::string(FailingElement);
+    ASSERT_EQ(Install(body, ""), VarnelFalse);
+    EXPECT_FALSE(KeyExists(testKey));
+    EXPECT_EQ(Reported(), (std::vector<std::string>{
+                              "  Reg key: \\" + testKey,
+                              "Rolling back: HKEY_CURRENT_USER\\" + testKey,
+                          }));
+}
+
+TEST_F(Rollback, FailureAfterAComServerRegistrationUnregistersIt)
+{
+    for (const char* name : {"Halvern.dll", "TestComServer.dll"})
+        ASSERT_TRUE(CopyFileA((TestProgramFolder() + "\\" + name).c_str(), (app + "\\" + name).c_str(), FALSE));
+    const std::string record = scratch / "servers.txt";
+    SetEnvironmentVariableA("COMSERVER_RECORD", record.c_str());
+    const std::string server = app + "\\TestComServer.dll";
+
+    ASSERT_EQ(Install("<comsvr>[Install Path]\\TestComServer.dll</comsvr>\r\n" + std::string(FailingElement), ""),
+              VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), std::string(FailingElementError));
+    EXPECT_EQ(ReadWholeFile(record), "DllRegisterServer " + server + "\r\nDllUnregisterServer " + server + "\r\n");
+    EXPECT_EQ(Reported(), (std::vector<std::string>{"Registered COM Server DLL \"" + server + "\"",
+                                                    "Rolling back: " + server}));
+    EXPECT_EQ(GetModuleHandleA((app + "\\Halvern.dll").c_str()), nullptr);
+}
+
+TEST_F(Rollback, ProgramRunsCannotBeUndoneAndARollbackStepThatFailsIsAWarning)
+{
+    // The program writes into a folder the run created, so the folder cannot be removed; the
+    // rollback says so and goes on with the earlier changes.
+    ASSERT_TRUE(CopyFileA((TestProgramFolder() + "\\probe.exe").c_str(), (scratch / "probe.exe").c_str(), FALSE));
+    SetEnvironmentVariableA("PROBE_RECORD", (app + "\\Made\\record.txt").c_str());
+    BlobBuilder blob;
+    const int32_t text = blob.AddStored("text");
+    const std::string body = "<group path=\"[Install Path]\">\r\n" + FileTag(text, 4, "first.txt") + "</group>\r\n" +
+                             "<group path=\"[Install Path]\\Made\">\r\n" + FileTag(text, 4, "second.txt") +
+                             "</group>\r\n" + "<run path=\"" + scratch.Path() + "\">probe.exe<cmd>x</cmd></run>\r\n" +
+                             FailingElement;
+
+    ASSERT_EQ(Install(body, blob.Bytes()), VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), std::string(FailingElementError));
+    const std::string command = scratch / "probe.exe" + " x";
+    const std::vector<std::string> reported = Reported();
+    ASSERT_GE(reported.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(reported.end() - 5, reported.end()),
+              (std::vector<std::string>{"Cannot undo: " + command, "Rolling back: " + app + "\\Made\\second.txt",
+                                        "Rolling back: " + app + "\\Made",
+                                        "WARNING: Could not roll back " + app + "\\Made",
+                                        "Rolling back: " + app + "\\first.txt"}));
+    EXPECT_FALSE(FileExists(app + "\\first.txt"));
+    EXPECT_FALSE(FileExists(app + "\\Made\\second.txt"));
+    EXPECT_TRUE(FileExists(app + "\\Made\\record.txt"));
+}
+
+TEST_F(Rollback, FailuresWhileLeavingTheUninstallerUndoTheRun)
+{
+    BlobBuilder blob;
+    const int32_t text = blob.AddStored("text");
+    const std::string body = "<group path=\"[Install Path]\">\r\n" + FileTag(text, 4, "product.txt") + "</group>\r\n";
+    struct Case {
+        const char* label;
+        std::string blocker;  // a folder in the way of this file of the uninstaller
+        std::string idParam;  // replaces the project's id
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"uninstall script", "UnInstall.xml", "", "Cannot create file " + app + "\\UnInstall.xml"},
+        {"library copy", "Varnel.dll", "", "Cannot create file " + app + "\\Varnel.dll"},
+        {"registration", "", std::string(300, 'k'), "Failed to set data for 'DisplayName'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RemoveTree(app);
+        CreateDirectoryA(app.c_str(), nullptr);
+        // The script of an earlier install, unless a folder stands in its place.
+        const bool scriptBlocked = c.blocker == "UnInstall.xml";
+        if (!scriptBlocked) WriteWholeFile(app + "\\UnInstall.xml", "previous script");
+        if (!c.blocker.empty()) CreateDirectoryA((app + "\\" + c.blocker).c_str(), nullptr);
+        id = c.idParam.empty() ? "VarnelRollback." + testName : c.idParam;
+
+        ASSERT_EQ(Install(body, blob.Bytes(), " uninstall=\"1\""), VarnelFalse);
+        EXPECT_EQ(lib.ErrorStr(), c.error);
+        std::vector<std::string> left = {"UnInstall.xml"};
+        if (!c.blocker.empty() && !scriptBlocked) left.push_back(c.blocker);
+        EXPECT_EQ(FolderEntries(app), left);
+        if (!scriptBlocked) {
+            EXPECT_EQ(ReadWholeFile(app + "\\UnInstall.xml"), "previous script");
+        }
+        EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, UninstallKey + id));
+        EXPECT_EQ(VarnelLibrary::messages.back(), "Rolling back: " + app + "\\product.txt");
+    }
+}
+
+TEST_F(Rollback, ASuccessfulRunDeletesThePreviousVersionsItKept)
+{
+    WriteWholeFile(app + "\\file.txt", "old");
+    BlobBuilder blob;
+    const int32_t text = blob.AddStored("new");
+    ASSERT_EQ(Install("<group path=\"[Install Path]\">\r\n" + FileTag(text, 3, "file.txt") + FileTag(text, 3, "file.txt") +
+                          "</group>\r\n",
+                      blob.Bytes()),
+              VarnelTrue)
+        << lib.ErrorStr();
+    EXPECT_EQ(ReadWholeFile(app + "\\file.txt"), "new");
+    EXPECT_EQ(FolderEntries(app), std::vector<std::string>{"file.txt"});
+}
+
+// A killed run leaves what it left at the moment it died: the new version of a file with the
+// previous one kept beside it, and a temporary file half written. The next run of the package
+// puts the previous version back before it starts and throws the temporary file away.
+TEST_F(Rollback, TheNextRunPutsBackWhatAKilledRunKept)
+{
+    BlobBuilder blob;
+    const int32_t text = blob.AddStored("third");
+    const std::string group = "<group path=\"[Install Path]\">\r\n" + FileTag(text, 5, "a.txt") +
+                              FileTag(text, 5, "b.txt") + "</group>\r\n";
+    for (bool failing : {true, false}) {
+        SCOPED_TRACE(failing ? "the next run fails" : "the next run succeeds");
+        RemoveTree(app);
+        CreateDirectoryA(app.c_str(), nullptr);
+        WriteWholeFile(app + "\\a.txt", "second, from the killed run");
+        WriteFileWithTime(app + "\\a.txt.vnl-old", "first", FILE_ATTRIBUTE_HIDDEN);
+        const FileState first = StateOf(app + "\\a.txt.vnl-old");
+        WriteWholeFile(app + "\\b.txt.vnl-new", "half writ");
+        WriteWholeFile(app + "\\user.txt", "the user's");
+
+        ASSERT_EQ(Install(group + (failing ? FailingElement : ""), blob.Bytes()), failing ? VarnelFalse : VarnelTrue);
+        EXPECT_EQ(Reported().front(), "Restored previous version: " + app + "\\a.txt");
+        if (failing) {
+            EXPECT_EQ(StateOf(app + "\\a.txt"), first);
+            EXPECT_EQ(FolderEntries(app), (std::vector<std::string>{"a.txt", "user.txt"}));
+        } else {
+            EXPECT_EQ(ReadWholeFile(app + "\\a.txt"), "third");
+            EXPECT_EQ(ReadWholeFile(app + "\\b.txt"), "third");
+            EXPECT_EQ(FolderEntries(app), (std::vector<std::string>{"a.txt", "b.txt", "user.txt"}));
+        }
+        SetFileAttributesA((app + "\\a.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+// A skipped file still takes the element's date and attributes; a failed run gives the old ones
+// back and leaves the file's bytes alone.
+TEST_F(Rollback, SkippedFilesGetTheirDateAndAttributesBack)
+{
+    WriteFileWithTime(app + "\\kept.txt", "mine", FILE_ATTRIBUTE_HIDDEN);
+    const FileState before = StateOf(app + "\\kept.txt");
+    ASSERT_EQ(Install("<group path=\"[Install Path]\">\r\n" + FileTag(0, 0, "kept.txt", "overwrite=\"1\" attr=\"1\" date=\"" + std::to_string(DosDateTime(2020, 1, 1, 0, 0, 0)) + "\"") +
+                          "</group>\r\n" + FailingElement,
+                      ""),
+              VarnelFalse);
+    EXPECT_EQ(StateOf(app + "\\kept.txt"), before);
+    EXPECT_EQ(Reported(), (std::vector<std::string>{"Group:  on " + app, "Skipping: " + app + "\\kept.txt",
+                                                    "Rolling back: " + app + "\\kept.txt"}));
+}
+
+TEST_F(Rollback, UninstallRunsAreNotRolledBack)
+{
+    WriteWholeFile(app + "\\gone.txt", "x");
+    const std::string uninstallScript = scratch / "UnInstall.xml";
+    WriteWholeFile(uninstallScript, "<qiv version=\"205\" id=\"" + id + "\" name=\"RB\" instpath=\"" + app +
+                                        "\">\r\n<group path=\"[Install Path]\" filedeletion=\"1\">\r\n" +
+                                        FileTag(0, 0, "gone.txt") + "</group>\r\n" + FailingElement + "</qiv>\r\n");
+    VarnelLibrary::messages.clear();
+    ASSERT_EQ(lib.UnInstall(uninstallScript.c_str()), VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), std::string(FailingElementError));
+    EXPECT_FALSE(FileExists(app + "\\gone.txt"));
+    EXPECT_TRUE(FileExists(uninstallScript)) << "a failed uninstall keeps its script to run again";
+    EXPECT_EQ(VarnelLibrary::messages.back(), "Deleting: " + app + "\\gone.txt");
+}
+
+// Temporary files that a killed run left go with the next run that writes into their folder,
+// and with the uninstall of the folder; a kept previous version is never taken for one.
+TEST_F(Rollback, StaleTemporaryFilesAreRemoved)
+{
+    WriteWholeFile(app + "\\big.bin.vnl-new", "half written");
+    WriteWholeFile(app + "\\other.dat.vnl-new", "half written");
+    SetFileAttributesA((app + "\\other.dat.vnl-new").c_str(), FILE_ATTRIBUTE_READONLY);
+    BlobBuilder blob;
+    const int32_t text = blob.AddStored("text");
+    ASSERT_EQ(Install("<group path=\"[Install Path]\">\r\n" + FileTag(text, 4, "big.bin") + "</group>\r\n", blob.Bytes()),
+              VarnelTrue)
+        << lib.ErrorStr();
+    EXPECT_EQ(FolderEntries(app), std::vector<std::string>{"big.bin"});
+
+    // The uninstall removes the listed file, a temporary file beside it, and so the folder.
+    WriteWholeFile(app + "\\big.bin.vnl-new", "half written");
+    const std::string uninstallScript = scratch / "UnInstall.xml";
+    WriteWholeFile(uninstallScript, "<qiv version=\"205\" id=\"" + id + "\" name=\"RB\" instpath=\"" + app +
+                                        "\">\r\n<group path=\"[Install Path]\" filedeletion=\"1\" dirdeletion=\"1\">\r\n" +
+                                        FileTag(0, 0, "big.bin") + "</group>\r\n</qiv>\r\n");
+    ASSERT_EQ(lib.UnInstall(uninstallScript.c_str()), VarnelTrue) << lib.ErrorStr();
+    EXPECT_FALSE(DirectoryExists(app));
+}
+
+namespace {
+// The sizes a file shows, in order, while another thread works on it.
+struct SizeWatch {
+    std::string path;
+    volatile bool done = false;
+    std::vector<uint64_t> sizes;
+};
+
+DWORD WINAPI WatchSizes(void* data)
+{
+    SizeWatch& watch = *static_cast<SizeWatch*>(data);
+    while (!watch.done) {
+        WIN32_FILE_ATTRIBUTE_DATA info;
+        if (GetFileAttributesExA(watch.path.c_str(), GetFileExInfoStandard, &info)) {
+            const uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+            if (watch.sizes.empty() || watch.sizes.back() != size) watch.sizes.push_back(size);
+        }
+    }
+    return 0;
+}
+}  // namespace
+
+// The uninstall script is written beside its place and only then takes it: someone looking at
+// the folder while the run writes sees the earlier script or the whole new one, never an empty
+// or cut file (which is all a full disk would leave).
+TEST_F(Rollback, TheUninstallScriptIsNeverSeenHalfWritten)
+{
+    const std::string uninstallScript = app + "\\UnInstall.xml";
+    WriteWholeFile(uninstallScript, "earlier");
+    SizeWatch watch;
+    watch.path = uninstallScript;
+    HANDLE watcher = CreateThread(nullptr, 0, WatchSizes, &watch, 0, nullptr);
+    ASSERT_NE(watcher, nullptr);
+    const VarnelBool result = Install("", "", " uninstall=\"1\" padding=\"" + std::string(3000000, 'p') + "\"");
+    watch.done = true;
+    WaitForSingleObject(watcher, INFINITE);
+    CloseHandle(watcher);
+
+    ASSERT_EQ(result, VarnelTrue) << lib.ErrorStr();
+    const uint64_t finalSize = ReadWholeFile(uninstallScript).size();
+    for (uint64_t size : watch.sizes)
+        EXPECT_TRUE(size == 7 || size == finalSize) << "seen with " << size << " bytes";
+    EXPECT_FALSE(FileExists(uninstallScript + ".vnl-new"));
+}
+
+// No element made the installation folder, so the uninstall script has nowhere to go: the
+// message names the script, as it always has, and what the run wrote elsewhere goes again.
+TEST_F(Rollback, UninstallScriptWithoutItsFolderNamesTheScript)
+{
+    const std::string missing = scratch / "Missing";
+    const std::string other = scratch / "Other";
+    BlobBuilder blob;
+    const int32_t text = blob.AddStored("text");
+    WriteWholeFile(script, "<qiv version=\"205\" id=\"" + id + "\" name=\"RB\" instpathedit=\"1\" uninstall=\"1\">\r\n"
+                           "<group path=\"" + other + "\">\r\n" + FileTag(text, 4, "product.txt") +
+                           "</group>\r\n</qiv>\r\n");
+    WriteWholeFile(data, blob.Bytes());
+    ASSERT_EQ(lib.Install(script.c_str(), data.c_str(), missing.c_str()), VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), "Cannot create file " + missing + "\\UnInstall.xml");
+    EXPECT_FALSE(DirectoryExists(other));
+    EXPECT_FALSE(DirectoryExists(missing));
+    EXPECT_EQ(std::vector<std::string>(VarnelLibrary::messages.end() - 2, VarnelLibrary::messages.end()),
+              (std::vector<std::string>{"Rolling back: " + other + "\\product.txt", "Rolling back: " + other}));
+}
