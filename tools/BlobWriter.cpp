@@ -1,38 +1,102 @@
 #include "BlobWriter.h"
 
 #include <limits>
+#include <vector>
 
 #include <zlib.h>
 
 #include "Format.h"
 #include "PackageFormat.h"
 #include "PackagingError.h"
+#include "Stream.h"
 
 namespace {
-constexpr size_t MaxScriptInteger = size_t(std::numeric_limits<int32_t>::max());
+const char* const STooLarge = "%s is too large for a package (2 GiB at most)";
+const char* const SBlobTooLarge = "The package's data grows beyond 2 GiB at %s";
+const char* const SCannotCompress = "Cannot compress %s";
 
-Bytes Compress(const Bytes& content, const std::string& name)
-{
-    uLongf length = compressBound(uLong(content.size()));
-    Bytes packed(length);
-    if (compress2(packed.data(), &length, content.data(), uLong(content.size()),
-                  PackageFormat::CompressionLevel) != Z_OK)
-        throw EPackaging(FormatText("Cannot compress %s", {name}));
-    packed.resize(length);
-    return packed;
-}
+constexpr int64_t MaxScriptInteger = std::numeric_limits<int32_t>::max();
+constexpr int32_t BlockSize = 1024 * 1024;
+
+// A zlib deflating stream at the package's level, ended on every path.
+class TDeflater {
+public:
+    explicit TDeflater(const std::string& name)
+    {
+        if (deflateInit(&stream_, PackageFormat::CompressionLevel) != Z_OK)
+            throw EPackaging(FormatText(SCannotCompress, {name}));
+    }
+    ~TDeflater() { deflateEnd(&stream_); }
+    TDeflater(const TDeflater&) = delete;
+    TDeflater& operator=(const TDeflater&) = delete;
+    z_stream& Stream() { return stream_; }
+
+private:
+    z_stream stream_{};
+};
 }
 
-TBlobMember TBlobWriter::AddCompressed(const Bytes& content, const std::string& name)
+TBlobWriter::TBlobWriter(TStream& out, TProgress progress) : out_(out), progress_(std::move(progress)) {}
+
+TBlobMember TBlobWriter::Add(TStream& source, const std::string& name)
 {
-    if (content.size() > MaxScriptInteger)
-        throw EPackaging(FormatText("%s is too large for a package (2 GiB at most)", {name}));
-    const Bytes packed = Compress(content, name);
-    if (data_.size() > MaxScriptInteger - packed.size())
-        throw EPackaging(FormatText("The package's data grows beyond 2 GiB at %s", {name}));
     TBlobMember member;
-    member.Pos = int32_t(data_.size());
-    member.Size = int32_t(content.size());
-    data_.insert(data_.end(), packed.begin(), packed.end());
+    member.Pos = int32_t(end_);
+    const int64_t start = source.Position();
+    out_.SetPosition(end_);
+    const int64_t packed = Compress(source, name);
+    const int64_t size = source.Position() - start;
+    member.Size = int32_t(size);
+    member.Compressed = packed < size;
+    if (member.Compressed) {
+        end_ += packed;
+    } else {
+        out_.SetPosition(end_);
+        source.SetPosition(start);
+        Store(source, size);
+        end_ += size;
+    }
+    if (end_ > MaxScriptInteger) throw EPackaging(FormatText(SBlobTooLarge, {name}));
     return member;
+}
+
+// Returns the length of the zlib stream written.
+int64_t TBlobWriter::Compress(TStream& source, const std::string& name)
+{
+    TDeflater deflater(name);
+    z_stream& zlib = deflater.Stream();
+    std::vector<uint8_t> input(BlockSize);
+    std::vector<uint8_t> output(BlockSize);
+    int64_t read = 0;
+    int64_t written = 0;
+    int flush = Z_NO_FLUSH;
+    while (flush != Z_FINISH) {
+        const int32_t count = source.Read(input.data(), BlockSize);
+        read += count;
+        if (read > MaxScriptInteger) throw EPackaging(FormatText(STooLarge, {name}));
+        if (progress_ && count > 0) progress_(uint64_t(count));
+        flush = count < BlockSize ? Z_FINISH : Z_NO_FLUSH;
+        zlib.next_in = input.data();
+        zlib.avail_in = uInt(count);
+        do {
+            zlib.next_out = output.data();
+            zlib.avail_out = uInt(output.size());
+            if (deflate(&zlib, flush) == Z_STREAM_ERROR) throw EPackaging(FormatText(SCannotCompress, {name}));
+            const int32_t produced = BlockSize - int32_t(zlib.avail_out);
+            out_.WriteBuffer(output.data(), produced);
+            written += produced;
+        } while (zlib.avail_out == 0);
+    }
+    return written;
+}
+
+void TBlobWriter::Store(TStream& source, int64_t size)
+{
+    std::vector<uint8_t> buffer(size_t(std::min<int64_t>(size, BlockSize)));
+    for (int64_t left = size; left > 0;) {
+        const int32_t block = int32_t(std::min<int64_t>(left, BlockSize));
+        source.ReadBuffer(buffer.data(), block);
+        out_.WriteBuffer(buffer.data(), block);
+        left -= block;
+    }
 }

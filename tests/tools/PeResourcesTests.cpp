@@ -134,7 +134,7 @@ TEST(PeResources, PackageStillStartsAndHasAValidChecksum)
     const std::string package = scratch / "Package.exe";
     Save(AttachPayloads(StubPath("builder_stub.exe")), package);
 
-    EXPECT_EQ(RunCommandLine("\"" + package + "\""), 7u);
+    EXPECT_EQ(RunProgram(Quoted(package)).ExitCode, 7u);
     DWORD headerSum = 0;
     DWORD computedSum = 0;
     ASSERT_EQ(MapFileAndCheckSumA(package.c_str(), &headerSum, &computedSum), DWORD(CHECKSUM_SUCCESS));
@@ -157,7 +157,7 @@ TEST(PeResources, RebuildingReplacesPayloads)
 
     ScratchFolder scratch;
     Save(second, scratch / "Package.exe");
-    EXPECT_EQ(RunCommandLine("\"" + scratch / "Package.exe" + "\""), 7u);
+    EXPECT_EQ(RunProgram(Quoted(scratch / "Package.exe")).ExitCode, 7u);
 }
 
 TEST(PeResources, Pe32PackageIsParsedBack)
