@@ -6,7 +6,6 @@
 #include "MemoryStream.h"
 #include "PackageFormat.h"
 #include "PackagingError.h"
-#include "PortableFileStream.h"
 
 namespace {
 std::string Decimal(int32_t value) { return std::to_string(value); }
@@ -51,6 +50,7 @@ void TProjectBuilder::Pack(TStream& blob, TBlobWriter::TProgress progress)
     TXMLTag& root = script_.Root();
     for (int i = 0; i < root.SubTagCount(); ++i)
         if (root.SubTag(i).Name() == "group") PackGroup(root.SubTag(i), writer);
+    writer.Finish();
     blobSize_ = writer.Size();
 }
 
@@ -107,11 +107,14 @@ void TProjectBuilder::PackFile(TXMLTag& file, TBlobWriter& blob)
     if (!std::filesystem::is_regular_file(source, error))
         throw EPackaging(FormatText("Source file %s of <file>%s</file> not found",
                                     {source.string(), file.Text()}));
-    TPortableFileStream content(source, TPortableFileStream::Mode::OpenRead);
-    const TBlobMember member = blob.Add(content, source.string());
-    file.SetParam("pos", Decimal(member.Pos));
-    file.SetParam("size", Decimal(member.Size));
-    file.SetParam("compressed", member.Compressed ? "1" : "0");
+    // The member's numbers are known only once it is in the blob; the parameters take their
+    // places in the element now, so that their order stays pos, size, compressed, date, attr.
+    for (const char* name : {"pos", "size", "compressed"}) file.SetParam(name, "0");
+    blob.Add(source, source.string(), [&file](const TBlobMember& member) {
+        file.SetParam("pos", Decimal(member.Pos));
+        file.SetParam("size", Decimal(member.Size));
+        file.SetParam("compressed", member.Compressed ? "1" : "0");
+    });
     file.SetParam("date", Decimal(DosDateTimeFromUnixTime(LastWriteTime(source))));
     if (file.GetParam("attr").empty()) file.SetParam("attr", Decimal(Attributes(source)));
     file.SetParam(PackageFormat::SourceParam, "");

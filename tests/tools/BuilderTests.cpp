@@ -15,8 +15,10 @@
 
 #include <zlib.h>
 
+#include "BlobWriter.h"
 #include "DosDateTime.h"
 #include "FileBytes.h"
+#include "MemoryStream.h"
 #include "PackageReader.h"
 #include "PackageWriter.h"
 #include "PackagingError.h"
@@ -434,4 +436,47 @@ TEST(ProjectBuilder, Errors)
     EXPECT_EQ(ErrorOf([&] { TProjectBuilder(stranger, "").Build(); }),
               "Unsupported subtag <File> found in <group> in " + stranger);
     EXPECT_EQ(ErrorOf([&] { TPackageReader{Stub()}; }), Stub() + " holds no resource 201 (library)");
+}
+
+// Chunks compressed side by side make one valid zlib stream per member, and the same bytes
+// whatever the number of threads; members that do not shrink are stored, a long one read again.
+TEST(BlobWriter, SameBlobWhateverTheThreadsAtEveryChunkBoundary)
+{
+    ScratchFolder scratch;
+    const size_t chunk = 1024 * 1024;
+    std::vector<std::pair<std::string, Bytes>> sources;
+    for (size_t size : {size_t(0), size_t(1), chunk - 1, chunk, chunk + 1, 2 * chunk + 3}) {
+        sources.emplace_back("text" + std::to_string(size), Compressible(size, uint8_t(size)));
+        sources.emplace_back("random" + std::to_string(size), Pattern(size, uint8_t(size + 1)));
+    }
+    for (const auto& [name, bytes] : sources) WriteWholeFile(scratch / name, AsText(bytes));
+
+    Bytes firstBlob;
+    for (unsigned threads : {1u, 2u, 3u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        TMemoryStream out;
+        std::vector<TBlobMember> members;
+        TBlobWriter writer(out, nullptr, threads);
+        for (const auto& source : sources)
+            writer.Add(scratch / source.first, source.first, [&](const TBlobMember& member) { members.push_back(member); });
+        writer.Finish();
+        const Bytes blob(out.Data().begin(), out.Data().begin() + std::ptrdiff_t(writer.Size()));
+        if (firstBlob.empty()) firstBlob = blob;
+        EXPECT_TRUE(blob == firstBlob);
+
+        ASSERT_EQ(members.size(), sources.size());
+        for (size_t i = 0; i < sources.size(); ++i) {
+            const Bytes& source = sources[i].second;
+            SCOPED_TRACE(sources[i].first);
+            EXPECT_EQ(size_t(members[i].Size), source.size());
+            EXPECT_EQ(members[i].Compressed, sources[i].first.rfind("text", 0) == 0 && source.size() > 1);
+            Bytes content;
+            if (members[i].Compressed) {
+                ASSERT_NE(ZlibStreamLength(blob.data() + members[i].Pos, blob.size() - size_t(members[i].Pos), content), 0u);
+            } else {
+                content.assign(blob.begin() + members[i].Pos, blob.begin() + members[i].Pos + std::ptrdiff_t(source.size()));
+            }
+            EXPECT_TRUE(content == source);
+        }
+    }
 }
