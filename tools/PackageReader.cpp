@@ -26,6 +26,7 @@ const char* const SDamaged = "Compressed member at %s is damaged (no valid zlib 
 const char* const SLeaves = "Packaged path %s leaves the extraction folder";
 const char* const SNoName = "%s lists a file without a name";
 const char* const SCannotRead = "Cannot read file %s";
+const char* const SScriptTooLarge = "%s holds a script of %s bytes, more than any package's script";
 
 const int32_t CopyBlockSize = 64 * 1024;
 // A script beyond this is no script the builder wrote; reading it whole would only waste memory.
@@ -140,7 +141,7 @@ TPackageReader::TPackageReader(const std::filesystem::path& packageFile) : name_
     blob_ = payload(PackageFormat::BlobResource, "data blob");
     const TResourceData script = payload(PackageFormat::ScriptResource, "script");
     file_ = std::make_shared<TPortableFileStream>(packageFile, TPortableFileStream::Mode::OpenRead);
-    if (script.Size > MaxScriptSize) throw EPackaging(FormatText(SNoResource, {name_, "203", "script"}));
+    if (script.Size > MaxScriptSize) throw EPackaging(FormatText(SScriptTooLarge, {name_, Decimal(script.Size)}));
     script_.resize(script.Size);
     if (script.IsInFile()) {
         file_->SetPosition(int64_t(script.FileOffset));

@@ -16,6 +16,7 @@ const char* const SStubCarriesPackage = "%s already carries a package: give the 
 const char* const SLibraryNotDll = "%s is not a library: give Varnel.dll as the library";
 const char* const SLibraryLacksExport = "%s does not export %s: give Varnel.dll as the library";
 const char* const SCannotRead = "Cannot read file %s";
+const char* const STooLarge = "%s is too large for a package (2 GiB at most)";
 
 // The installation library's entry points, which Install.exe and UnInstall.exe look up.
 const char* const LibraryExports[] = {"Install", "UnInstall", "ErrorStr", "SetMsgProc", "SetQueryProc"};
@@ -163,7 +164,7 @@ void TPackageWriter::Write(const std::filesystem::path& stubFile, const std::fil
     const TPeImage library = TPeImage::Open(libraryFile);
     CheckLibrary(library);
     const uint64_t librarySize = std::filesystem::file_size(libraryFile);
-    if (librarySize > UINT32_MAX / 2) throw EPackaging(FormatText(SLibraryNotDll, {library.Name()}));
+    if (librarySize > UINT32_MAX / 2) throw EPackaging(FormatText(STooLarge, {library.Name()}));
 
     TPartialFile partial(packageFile.string() + ".partial");
     {

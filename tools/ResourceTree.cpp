@@ -12,6 +12,7 @@ constexpr uint32_t DirectoryHeaderSize = 16;
 constexpr uint32_t DirectoryEntrySize = 8;
 constexpr uint32_t DataEntrySize = 16;
 constexpr uint32_t HighBit = 0x80000000;
+constexpr uint32_t MaxEntries = 65536;
 
 uint32_t Align(uint32_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
@@ -138,9 +139,18 @@ TResourceTree TResourceTree::Read(const TPeImage& image)
     const TDataDirectory directory = image.ResourceDirectory();
     if (directory.Rva == 0) return tree;
     const TResourceReader reader(image, directory.Rva);
+    // Directories that share subdirectories could make a few bytes stand for billions of
+    // entries; no executable has more than a few thousand resources.
+    uint32_t visited = 0;
+    auto count = [&]() {
+        if (++visited > MaxEntries) reader.Damaged();
+    };
     reader.Entries(0, [&](const TResourceKey& type, uint32_t typeField) {
+        count();
         reader.Entries(reader.Subdirectory(typeField), [&](const TResourceKey& name, uint32_t nameField) {
+            count();
             reader.Entries(reader.Subdirectory(nameField), [&](const TResourceKey& language, uint32_t field) {
+                count();
                 tree.types_[type][name][language] = reader.Data(reader.DataEntry(field));
             });
         });
