@@ -5,9 +5,10 @@
 // the parameter `source` (relative to the base folder; "\" and "/" both separate folders; when
 // absent, the element's text names the source). For every `file`, in document order, the
 // builder appends the source as one member to the blob (a zlib stream, or the bytes as they are
-// when they do not shrink), fills `pos`, `size`, `compressed` (1 or 0), `date` (the source's last-write time as a DOS date-time, local time) and,
-// unless given, `attr` (archive, plus read-only for a source without write permission), and
-// removes `source`. A root without `version` gets 205.
+// when they do not shrink), fills `pos`, `size`, `compressed` (1 or 0), `date` (the source's
+// last-write time as a DOS date-time, local time) and, unless given, `attr` (archive, plus
+// read-only for a source without write permission), and removes `source`. A root without
+// `version` gets 205.
 #pragma once
 
 #include <filesystem>
