@@ -26,7 +26,8 @@ constexpr const char* LibraryFileName = "Varnel.dll";
 constexpr const char* BlobFileName = "Install.xml";
 constexpr const char* ScriptFileName = "UnInstall.xml";
 
-// The builder compresses every member at zlib's maximum level, which gives the header 78 DA.
+// The builder compresses members at zlib's maximum level, which gives the header 78 DA; a
+// member that would not shrink is stored as it is.
 constexpr int CompressionLevel = 9;
 constexpr uint8_t ZlibHeader[2] = {0x78, 0xDA};
 

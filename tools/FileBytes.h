@@ -1,4 +1,5 @@
-// Whole files as bytes: the builder reads sources and stubs and writes packages in one piece.
+// Whole files as bytes, for the small ones: project descriptions and stubs. Sources, blobs and
+// packages go through streams in blocks.
 #pragma once
 
 #include <cstdint>

@@ -1,17 +1,37 @@
 #include "PackageReader.h"
 
+#include <cstdio>
 #include <iomanip>
 
-#include "BlobReader.h"
+#include "DosDateTime.h"
+#include "FileDates.h"
 #include "Format.h"
 #include "MemoryStream.h"
 #include "PackageFormat.h"
 #include "PackagingError.h"
 #include "PeImage.h"
-#include "ResourceTree.h"
+#include "PortableFileStream.h"
+#include "StreamRange.h"
+#include "UInflateReader.h"
 #include "UXMLFile.h"
 
 namespace {
+const char* const SNoResource = "%s holds no resource %s (%s)";
+const char* const SMemberError = "%s: %s: %s";
+const char* const SInvalidMember = "Invalid member position %s or size %s";
+const char* const SBeyondEnd = "Member at %s lies beyond the end of the data (%s bytes)";
+const char* const SStoredShort = "Stored member at %s ends before its %s bytes";
+const char* const SCompressedShort = "Compressed member at %s ends before its %s bytes";
+const char* const SDamaged = "Compressed member at %s is damaged (no valid zlib stream, or a wrong checksum)";
+const char* const SLeaves = "Packaged path %s leaves the extraction folder";
+const char* const SNoName = "%s lists a file without a name";
+const char* const SCannotRead = "Cannot read file %s";
+const char* const SScriptTooLarge = "%s holds a script of %s bytes, more than any package's script";
+
+const int32_t CopyBlockSize = 64 * 1024;
+// A script beyond this is no script the builder wrote; reading it whole would only waste memory.
+const uint32_t MaxScriptSize = 256 * 1024 * 1024;
+
 // A relative path made of the text's parts: "\" and "/" separate them, the brackets and colons
 // of macros and drives are dropped, and a ".." part, which would leave the folder, is refused.
 std::filesystem::path RelativePath(const std::string& text)
@@ -19,7 +39,7 @@ std::filesystem::path RelativePath(const std::string& text)
     std::filesystem::path path;
     std::string part;
     auto addPart = [&]() {
-        if (part == "..") throw EPackaging(FormatText("Packaged path %s leaves the extraction folder", {text}));
+        if (part == "..") throw EPackaging(FormatText(SLeaves, {text}));
         if (!part.empty() && part != ".") path /= part;
         part.clear();
     };
@@ -43,29 +63,109 @@ TPackagedFile ReadFileElement(const TXMLTag& file, const std::string& groupPath)
     entry.Attr = file.GetParamAsInt("attr");
     return entry;
 }
+
+std::string Decimal(int64_t value) { return std::to_string(value); }
+
+std::string ReadableSize(uint64_t bytes)
+{
+    if (bytes < 1024) return Decimal(int64_t(bytes)) + " B";
+    const char* const units[] = {"KiB", "MiB", "GiB"};
+    double value = double(bytes) / 1024;
+    int unit = 0;
+    while (value >= 1024 && unit < 2) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    return text;
+}
+
+// The DOS date-time as written, without a time zone: "2021-03-04 05:06:08"; "-" for none.
+std::string ReadableDate(int32_t dosDateTime)
+{
+    const uint32_t value = uint32_t(dosDateTime);
+    const unsigned month = (value >> 21) & 0x0F;
+    const unsigned day = (value >> 16) & 0x1F;
+    if (dosDateTime == PackageFormat::NoDosDateTime || month < 1 || month > 12 || day < 1) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", ((value >> 25) & 0x7F) + 1980, month, day,
+                  (value >> 11) & 0x1F, (value >> 5) & 0x3F, (value & 0x1F) * 2);
+    return text;
+}
+
+// Read-only, hidden, system, archive: one letter each, "-" when not set.
+std::string ReadableAttributes(int32_t attributes)
+{
+    const struct { int32_t bit; char letter; } flags[] = {{0x01, 'R'}, {0x02, 'H'}, {0x04, 'S'}, {0x20, 'A'}};
+    std::string text;
+    for (const auto& flag : flags) text += (attributes & flag.bit) ? flag.letter : '-';
+    return text;
+}
+
+std::string PackagedPath(const TPackagedFile& file)
+{
+    return file.GroupPath + (file.GroupPath.empty() ? "" : "\\") + file.Name;
+}
+
+// Removes the file on destruction unless kept: a damaged member leaves no file behind.
+class TPartialFile {
+public:
+    explicit TPartialFile(std::filesystem::path path) : path_(std::move(path)) {}
+    ~TPartialFile()
+    {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove(path_, ignored);
+    }
+    TPartialFile(const TPartialFile&) = delete;
+    TPartialFile& operator=(const TPartialFile&) = delete;
+    void Keep() { path_.clear(); }
+
+private:
+    std::filesystem::path path_;
+};
 }
 
 TPackageReader::TPackageReader(const std::filesystem::path& packageFile) : name_(packageFile.string())
 {
-    const TPeImage image = TPeImage::Load(packageFile);
+    const TPeImage image = TPeImage::Open(packageFile);
     const TResourceTree resources = TResourceTree::Read(image);
     auto payload = [&](uint16_t id, const char* what) {
         const TResourceData* data = resources.Find(TResourceKey::FromId(PackageFormat::ResourceType),
                                                    TResourceKey::FromId(id),
                                                    TResourceKey::FromId(PackageFormat::NeutralLanguage));
-        if (data == nullptr)
-            throw EPackaging(FormatText("%s holds no resource %s (%s)", {name_, std::to_string(id), what}));
-        return data->Data;
+        if (data == nullptr) throw EPackaging(FormatText(SNoResource, {name_, std::to_string(id), what}));
+        return *data;
     };
     library_ = payload(PackageFormat::LibraryResource, "library");
     blob_ = payload(PackageFormat::BlobResource, "data blob");
-    const Bytes script = payload(PackageFormat::ScriptResource, "script");
-    script_.assign(script.begin(), script.end());
+    const TResourceData script = payload(PackageFormat::ScriptResource, "script");
+    file_ = std::make_shared<TPortableFileStream>(packageFile, TPortableFileStream::Mode::OpenRead);
+    if (script.Size > MaxScriptSize) throw EPackaging(FormatText(SScriptTooLarge, {name_, Decimal(script.Size)}));
+    script_.resize(script.Size);
+    if (script.IsInFile()) {
+        file_->SetPosition(int64_t(script.FileOffset));
+        if (file_->Read(script_.data(), int32_t(script.Size)) != int32_t(script.Size))
+            throw EPackaging(FormatText(SCannotRead, {name_}));
+    } else {
+        script_.assign(script.Data.begin(), script.Data.end());
+    }
+}
+
+TPackageReader::~TPackageReader() = default;
+
+Bytes TPackageReader::Blob() const
+{
+    Bytes bytes(blob_.Size);
+    file_->SetPosition(int64_t(blob_.FileOffset));
+    if (file_->Read(bytes.data(), int32_t(bytes.size())) != int32_t(bytes.size()))
+        throw EPackaging(FormatText(SCannotRead, {name_}));
+    return bytes;
 }
 
 std::vector<TPackagedFile> TPackageReader::Files() const
 {
-    TXMLFile script("qiv");
+    TXMLFile script(PackageFormat::ScriptRootName);
     TMemoryStream stream(script_);
     script.LoadFromStream(stream);
     std::vector<TPackagedFile> files;
@@ -80,41 +180,134 @@ std::vector<TPackagedFile> TPackageReader::Files() const
     return files;
 }
 
-Bytes TPackageReader::Content(const TPackagedFile& file) const
+void TPackageReader::CopyContent(const TPackagedFile& file, TStream& out) const
 {
     try {
-        return TBlobReader(blob_).Member(file.Pos, file.Size, file.Compressed);
+        CopyMember(file, out);
     } catch (const EPackaging& error) {
-        throw EPackaging(FormatText("%s: %s: %s", {name_, file.Name, error.Message()}));
+        throw EPackaging(FormatText(SMemberError, {name_, file.Name, error.Message()}));
     }
 }
 
-void TPackageReader::List(std::ostream& out) const
+Bytes TPackageReader::Content(const TPackagedFile& file) const
 {
-    out << script_;
-    if (!script_.empty() && script_.back() != '\n') out << '\n';
-    out << '\n' << PackageFormat::LibraryFileName << ": " << library_.size() << " bytes\n"
-        << "Data blob: " << blob_.size() << " bytes\n\n";
-    out << std::setw(10) << "pos" << std::setw(11) << "size" << std::setw(5) << "comp" << std::setw(12)
-        << "date" << std::setw(6) << "attr" << "  file\n";
-    for (const TPackagedFile& file : Files()) {
-        out << std::setw(10) << file.Pos << std::setw(11) << file.Size << std::setw(5) << int(file.Compressed)
-            << std::setw(12) << file.Date << std::setw(6) << file.Attr << "  " << file.GroupPath
-            << (file.GroupPath.empty() ? "" : "\\") << file.Name << '\n';
+    TMemoryStream out;
+    CopyContent(file, out);
+    return Bytes(out.Data().begin(), out.Data().end());
+}
+
+// Read in blocks, through the engine's own inflating reader: the declared size only counts
+// bytes, it never sizes a buffer.
+void TPackageReader::CopyMember(const TPackagedFile& file, TStream& out) const
+{
+    const std::string pos = Decimal(file.Pos);
+    const std::string size = Decimal(file.Size);
+    if (file.Pos < 0 || file.Size < 0) throw EPackaging(FormatText(SInvalidMember, {pos, size}));
+    if (file.Size == 0) return;
+    if (uint32_t(file.Pos) >= blob_.Size) throw EPackaging(FormatText(SBeyondEnd, {pos, Decimal(blob_.Size)}));
+    TStreamRange blob(*file_, int64_t(blob_.FileOffset), blob_.Size);
+    blob.SetPosition(file.Pos);
+    std::vector<uint8_t> buffer(size_t(std::min(file.Size, CopyBlockSize)));
+    if (!file.Compressed) {
+        for (int32_t left = file.Size; left > 0;) {
+            const int32_t block = std::min(left, CopyBlockSize);
+            if (blob.Read(buffer.data(), block) != block) throw EPackaging(FormatText(SStoredShort, {pos, size}));
+            out.WriteBuffer(buffer.data(), block);
+            left -= block;
+        }
+        return;
     }
+    try {
+        TInflateReader reader(blob);
+        for (int32_t left = file.Size; left > 0;) {
+            const int32_t block = std::min(left, CopyBlockSize);
+            if (reader.Read(buffer.data(), block) != block) throw EReadError(SStreamReadError);
+            out.WriteBuffer(buffer.data(), block);
+            left -= block;
+        }
+    } catch (const EInflateError&) {
+        throw EPackaging(FormatText(SDamaged, {pos}));
+    } catch (const EReadError&) {
+        throw EPackaging(FormatText(SCompressedShort, {pos, size}));
+    }
+}
+
+void TPackageReader::CopyPayload(const TResourceData& data, const std::filesystem::path& target) const
+{
+    TPartialFile partial(target);
+    TPortableFileStream out(target, TPortableFileStream::Mode::Create);
+    if (!data.IsInFile()) {
+        out.WriteBuffer(data.Data.data(), int32_t(data.Data.size()));
+    } else {
+        TStreamRange source(*file_, int64_t(data.FileOffset), data.Size);
+        std::vector<uint8_t> buffer(size_t(std::min<uint32_t>(data.Size, CopyBlockSize)));
+        for (uint32_t left = data.Size; left > 0;) {
+            const int32_t block = int32_t(std::min<uint32_t>(left, CopyBlockSize));
+            if (source.Read(buffer.data(), block) != block) throw EPackaging(FormatText(SCannotRead, {name_}));
+            out.WriteBuffer(buffer.data(), block);
+            left -= uint32_t(block);
+        }
+    }
+    out.Flush();
+    partial.Keep();
+}
+
+void TPackageReader::List(std::ostream& out, bool raw) const
+{
+    const std::vector<TPackagedFile> files = Files();
+    if (raw) {
+        // Line ends as the output's own: the script's CR LF would double on a Windows console.
+        std::string script;
+        for (char c : script_)
+            if (c != '\r') script += c;
+        out << script;
+        if (!script.empty() && script.back() != '\n') out << '\n';
+        out << '\n' << PackageFormat::LibraryFileName << ": " << library_.Size << " bytes\n"
+            << "Data blob: " << blob_.Size << " bytes\n\n";
+        out << std::setw(10) << "pos" << std::setw(11) << "size" << std::setw(5) << "comp" << std::setw(12) << "date"
+            << std::setw(6) << "attr" << "  file\n";
+        for (const TPackagedFile& file : files)
+            out << std::setw(10) << file.Pos << std::setw(11) << file.Size << std::setw(5) << int(file.Compressed)
+                << std::setw(12) << file.Date << std::setw(6) << file.Attr << "  " << PackagedPath(file) << '\n';
+        return;
+    }
+    uint64_t total = 0;
+    for (const TPackagedFile& file : files) total += uint64_t(file.Size > 0 ? file.Size : 0);
+    out << name_ << ": " << files.size() << " files, " << ReadableSize(total) << " (data blob "
+        << ReadableSize(blob_.Size) << ", " << PackageFormat::LibraryFileName << ' ' << ReadableSize(library_.Size)
+        << ", script " << ReadableSize(script_.size()) << ")\n\n";
+    out << std::left << std::setw(21) << "Date" << std::setw(6) << "Attr" << std::right << std::setw(10) << "Size"
+        << "  " << std::left << std::setw(7) << "Form" << "File\n";
+    for (const TPackagedFile& file : files)
+        out << std::left << std::setw(21) << ReadableDate(file.Date) << std::setw(6) << ReadableAttributes(file.Attr)
+            << std::right << std::setw(10) << ReadableSize(uint64_t(file.Size > 0 ? file.Size : 0)) << "  "
+            << std::left << std::setw(7) << (file.Compressed ? "zlib" : "stored") << PackagedPath(file) << '\n';
+    out << std::right;
 }
 
 void TPackageReader::Extract(const std::filesystem::path& folder) const
 {
     std::filesystem::create_directories(folder);
-    WriteFileBytes(folder / PackageFormat::LibraryFileName, library_);
-    WriteFileBytes(folder / PackageFormat::BlobFileName, blob_);
-    WriteFileBytes(folder / PackageFormat::ScriptFileName, Bytes(script_.begin(), script_.end()));
+    CopyPayload(library_, folder / PackageFormat::LibraryFileName);
+    CopyPayload(blob_, folder / BlobFileName);
+    {
+        TPortableFileStream script(folder / ScriptFileName, TPortableFileStream::Mode::Create);
+        script.WriteBuffer(script_.data(), int32_t(script_.size()));
+        script.Flush();
+    }
     for (const TPackagedFile& file : Files()) {
         const std::filesystem::path name = RelativePath(file.Name);
-        if (name.empty()) throw EPackaging(FormatText("%s lists a file without a name", {name_}));
+        if (name.empty()) throw EPackaging(FormatText(SNoName, {name_}));
         const std::filesystem::path target = folder / "files" / RelativePath(file.GroupPath) / name;
         std::filesystem::create_directories(target.parent_path());
-        WriteFileBytes(target, Content(file));
+        {
+            TPartialFile partial(target);
+            TPortableFileStream out(target, TPortableFileStream::Mode::Create);
+            CopyContent(file, out);
+            out.Flush();
+            partial.Keep();
+        }
+        const std::time_t date = UnixTimeFromDosDateTime(file.Date);
+        if (date != -1) SetLastWriteTime(target, date);
     }
 }

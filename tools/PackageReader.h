@@ -1,13 +1,21 @@
 // Reads a package back: its three payloads, the files its script lists, and their contents.
+// Only the headers, the resource directory and the script are held in memory; the library, the
+// blob and every member are read from the package file in blocks, so that neither the package's
+// size nor a size the script declares decides how much memory a reader takes.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "FileBytes.h"
+#include "ResourceTree.h"
+
+class TPortableFileStream;
+class TStream;
 
 struct TPackagedFile {
     std::string GroupPath;  // the group's `path`, macros unexpanded
@@ -21,30 +29,45 @@ struct TPackagedFile {
 
 class TPackageReader {
 public:
+    // The names extract gives the payloads it writes beside the files.
+    static constexpr const char* BlobFileName = "DataBlob.bin";
+    static constexpr const char* ScriptFileName = "Script.xml";
+
     // Raises EPackaging when the file is no PE file or lacks one of the three resources.
     explicit TPackageReader(const std::filesystem::path& packageFile);
+    ~TPackageReader();
 
-    const Bytes& Library() const { return library_; }
-    const Bytes& Blob() const { return blob_; }
+    const TResourceData& Library() const { return library_; }
+    const TResourceData& BlobData() const { return blob_; }
+    // The whole blob in memory: for small packages and tests.
+    Bytes Blob() const;
     const std::string& Script() const { return script_; }
 
     // Every `file` of every `group`, in document order.
     std::vector<TPackagedFile> Files() const;
-    // The file's bytes, unpacked from the blob as the engine would.
+    // Writes the file's bytes to out, unpacked from the blob as the engine would, the checksum
+    // of a compressed member checked. Raises EPackaging naming the package, the file and what is
+    // wrong with its member.
+    void CopyContent(const TPackagedFile& file, TStream& out) const;
     Bytes Content(const TPackagedFile& file) const;
 
-    // The script, then one line per file: pos, size, compressed, date, attr, group path\name.
-    void List(std::ostream& out) const;
-    // Writes Varnel.dll, Install.xml (the blob) and UnInstall.xml (the script) into the folder,
-    // as the installer program does, and each packaged file under files/<group path>/<name>,
-    // the macros' brackets dropped ("[Install Path]\bin" becomes "Install Path/bin").
+    // A summary, then one line per file: date, attributes, size, form and group path\name,
+    // readably; raw: the script (its line ends as the output's), then the numbers as the
+    // script holds them.
+    void List(std::ostream& out, bool raw = false) const;
+    // Writes Varnel.dll, DataBlob.bin (the blob) and Script.xml (the script) into the folder,
+    // and each packaged file under files/<group path>/<name> with its date, the macros'
+    // brackets dropped ("[Install Path]\bin" becomes "Install Path/bin"). A file whose member
+    // is damaged is not left behind.
     void Extract(const std::filesystem::path& folder) const;
 
 private:
-    Bytes Resource(uint16_t id, const char* what) const;
+    void CopyMember(const TPackagedFile& file, TStream& out) const;
+    void CopyPayload(const TResourceData& data, const std::filesystem::path& target) const;
 
     std::string name_;
-    Bytes library_;
-    Bytes blob_;
+    std::shared_ptr<TPortableFileStream> file_;
+    TResourceData library_;
+    TResourceData blob_;
     std::string script_;
 };

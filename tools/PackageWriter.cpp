@@ -1,32 +1,185 @@
 #include "PackageWriter.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "Format.h"
+#include "MemoryStream.h"
 #include "PackageFormat.h"
-#include "ResourceTree.h"
+#include "PackagingError.h"
+#include "PeChecksum.h"
+#include "PortableFileStream.h"
 
 namespace {
-void SetPayload(TResourceTree& resources, uint16_t id, Bytes data)
+const char* const SStubNotConsole = "%s is not a console program: give Install.exe as the stub";
+const char* const SStubCarriesPackage = "%s already carries a package: give the bare Install.exe as the stub";
+const char* const SLibraryNotDll = "%s is not a library: give Varnel.dll as the library";
+const char* const SLibraryLacksExport = "%s does not export %s: give Varnel.dll as the library";
+const char* const SCannotRead = "Cannot read file %s";
+const char* const STooLarge = "%s is too large for a package (2 GiB at most)";
+
+// The installation library's entry points, which Install.exe and UnInstall.exe look up.
+const char* const LibraryExports[] = {"Install", "UnInstall", "ErrorStr", "SetMsgProc", "SetQueryProc"};
+
+const int32_t CopyBlockSize = 1024 * 1024;
+
+void SetPayload(TResourceTree& resources, uint16_t id, TResourceData data)
 {
     resources.Set(TResourceKey::FromId(PackageFormat::ResourceType), TResourceKey::FromId(id),
                   TResourceKey::FromId(PackageFormat::NeutralLanguage), std::move(data));
 }
+
+// Writes to the package stream and sums the checksum on the way.
+class TImageOutput {
+public:
+    explicit TImageOutput(TStream& out) : out_(out) {}
+
+    void Write(const uint8_t* bytes, size_t count)
+    {
+        checksum_.Add(bytes, count);
+        out_.WriteBuffer(bytes, int32_t(count));
+        written_ += count;
+    }
+    void Write(const Bytes& bytes) { Write(bytes.data(), bytes.size()); }
+    void PadTo(uint64_t end)
+    {
+        static const Bytes zeros(64 * 1024, 0);
+        while (written_ < end) {
+            const size_t count = size_t(std::min<uint64_t>(end - written_, zeros.size()));
+            out_.WriteBuffer(zeros.data(), int32_t(count));
+            checksum_.AddZeros(count);
+            written_ += count;
+        }
+    }
+    void Copy(const TResourceData& data)
+    {
+        if (!data.IsInFile()) {
+            Write(data.Data);
+            return;
+        }
+        TPortableFileStream source(data.File, TPortableFileStream::Mode::OpenRead);
+        source.SetPosition(int64_t(data.FileOffset));
+        std::vector<uint8_t> buffer(size_t(std::min<uint32_t>(data.Size, CopyBlockSize)));
+        for (uint32_t left = data.Size; left > 0;) {
+            const int32_t block = int32_t(std::min<uint32_t>(left, CopyBlockSize));
+            if (source.Read(buffer.data(), block) != block)
+                throw EPackaging(FormatText(SCannotRead, {data.File.string()}));
+            Write(buffer.data(), size_t(block));
+            left -= uint32_t(block);
+        }
+    }
+    uint64_t Written() const { return written_; }
+    uint32_t Checksum() const { return checksum_.Value(); }
+
+private:
+    TStream& out_;
+    TPeChecksum checksum_;
+    uint64_t written_ = 0;
+};
+
+bool Exports(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Removes the file on destruction unless kept: a failed build leaves no half-written package.
+class TPartialFile {
+public:
+    explicit TPartialFile(std::filesystem::path path) : path_(std::move(path)) {}
+    ~TPartialFile()
+    {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove(path_, ignored);
+    }
+    TPartialFile(const TPartialFile&) = delete;
+    TPartialFile& operator=(const TPartialFile&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    void Keep() { path_.clear(); }
+
+private:
+    std::filesystem::path path_;
+};
 }
 
 TPeImage TPackageWriter::Attach(TPeImage stub, const Bytes& library, const Bytes& blob, const std::string& script)
 {
+    const std::string name = stub.Name();
+    TMemoryStream out;
+    WriteImage(std::move(stub), TResourceData::InMemory(library), TResourceData::InMemory(blob), script, out);
+    return TPeImage(Bytes(out.Data().begin(), out.Data().end()), name);
+}
+
+void TPackageWriter::WriteImage(TPeImage stub, const TResourceData& library, const TResourceData& blob,
+                                const std::string& script, TStream& out)
+{
     TResourceTree resources = TResourceTree::Read(stub);
     SetPayload(resources, PackageFormat::LibraryResource, library);
     SetPayload(resources, PackageFormat::BlobResource, blob);
-    SetPayload(resources, PackageFormat::ScriptResource, Bytes(script.begin(), script.end()));
-    stub.SetResourceSection(resources.Build(stub.NextResourceRva()));
-    return stub;
+    SetPayload(resources, PackageFormat::ScriptResource, TResourceData::InMemory(Bytes(script.begin(), script.end())));
+    const TSectionLayout layout = resources.Layout(stub.NextResourceRva());
+    stub.PlaceResourceSection(layout.Size);
+
+    out.SetPosition(0);
+    TImageOutput output(out);
+    output.Write(stub.Data());
+    const uint64_t section = output.Written();
+    output.Write(layout.Head);
+    for (const TSectionLayout::Placed& placed : layout.Data) {
+        output.PadTo(section + placed.Offset);
+        output.Copy(*placed.Data);
+    }
+    output.PadTo(section + stub.ResourceRawSize(layout.Size));
+
+    const uint32_t checksum = output.Checksum();
+    const uint8_t field[4] = {uint8_t(checksum), uint8_t(checksum >> 8), uint8_t(checksum >> 16),
+                              uint8_t(checksum >> 24)};
+    out.SetPosition(int64_t(stub.ChecksumOffset()));
+    out.WriteBuffer(field, 4);
+}
+
+void TPackageWriter::CheckStub(const TPeImage& stub)
+{
+    if (!stub.IsConsoleProgram()) throw EPackaging(FormatText(SStubNotConsole, {stub.Name()}));
+    const TResourceTree resources = TResourceTree::Read(stub);
+    for (uint16_t id : {PackageFormat::LibraryResource, PackageFormat::BlobResource, PackageFormat::ScriptResource})
+        if (resources.Find(TResourceKey::FromId(PackageFormat::ResourceType), TResourceKey::FromId(id),
+                           TResourceKey::FromId(PackageFormat::NeutralLanguage)) != nullptr)
+            throw EPackaging(FormatText(SStubCarriesPackage, {stub.Name()}));
+}
+
+void TPackageWriter::CheckLibrary(const TPeImage& library)
+{
+    if (!library.IsDll()) throw EPackaging(FormatText(SLibraryNotDll, {library.Name()}));
+    const std::vector<std::string> names = library.ExportNames();
+    for (const char* name : LibraryExports)
+        if (!Exports(names, name)) throw EPackaging(FormatText(SLibraryLacksExport, {library.Name(), name}));
+}
+
+void TPackageWriter::Write(const std::filesystem::path& stubFile, const std::filesystem::path& libraryFile,
+                           const TResourceData& blob, const std::string& script,
+                           const std::filesystem::path& packageFile)
+{
+    TPeImage stub = TPeImage::Load(stubFile);
+    CheckStub(stub);
+    const TPeImage library = TPeImage::Open(libraryFile);
+    CheckLibrary(library);
+    const uint64_t librarySize = std::filesystem::file_size(libraryFile);
+    if (librarySize > UINT32_MAX / 2) throw EPackaging(FormatText(STooLarge, {library.Name()}));
+
+    TPartialFile partial(packageFile.string() + ".partial");
+    {
+        TPortableFileStream out(partial.Path(), TPortableFileStream::Mode::Create);
+        WriteImage(std::move(stub), TResourceData::InFile(libraryFile, 0, uint32_t(librarySize)), blob, script, out);
+        out.Flush();
+    }
+    std::error_code error;
+    std::filesystem::rename(partial.Path(), packageFile, error);
+    if (error) throw EPackaging(FormatText("Cannot write file %s", {packageFile.string()}));
+    partial.Keep();
 }
 
 void TPackageWriter::Write(const std::filesystem::path& stubFile, const std::filesystem::path& libraryFile,
                            const Bytes& blob, const std::string& script, const std::filesystem::path& packageFile)
 {
-    TPeImage stub = TPeImage::Load(stubFile);
-    // Checked as an executable so that a wrong file is refused here rather than at install time.
-    const TPeImage library = TPeImage::Load(libraryFile);
-    const TPeImage package = Attach(std::move(stub), library.Data(), blob, script);
-    WriteFileBytes(packageFile, package.Data());
+    Write(stubFile, libraryFile, TResourceData::InMemory(blob), script, packageFile);
 }

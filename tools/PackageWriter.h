@@ -1,6 +1,10 @@
 // Attaches the three payloads to a copy of the installer program: RT_RCDATA 201 (library),
 // 202 (data blob) and 203 (script), neutral language. Resources the stub already has (its
 // manifest, an icon, ...) stay; earlier payloads of the same identifiers are replaced.
+//
+// The package is written as a stream: the stub's bytes, then the new resource section at a page
+// boundary of the file, its payloads copied in blocks from where they lie. Only the stub and the
+// script are held in memory, whatever the size of the library and the blob.
 #pragma once
 
 #include <filesystem>
@@ -8,14 +12,31 @@
 
 #include "FileBytes.h"
 #include "PeImage.h"
+#include "ResourceTree.h"
+
+class TStream;
 
 class TPackageWriter {
 public:
-    // The stub with the payloads attached. Raises EPackaging naming the stub when it is no
-    // PE file or has no room for a resource section.
+    // The stub with the payloads attached, in memory. Raises EPackaging naming the stub when it
+    // has no room for a resource section.
     static TPeImage Attach(TPeImage stub, const Bytes& library, const Bytes& blob, const std::string& script);
 
-    // Reads stub and library (both must be PE files), attaches, writes the package.
+    // Writes the stub with the payloads attached to out, from its start.
+    static void WriteImage(TPeImage stub, const TResourceData& library, const TResourceData& blob,
+                           const std::string& script, TStream& out);
+
+    // Checks the stub (a console program carrying no package) and the library (a library with
+    // the five entry points of the installation library), then writes the package: first to a
+    // file beside it, which replaces the package once complete. Raises EPackaging with the
+    // reason; no package file is left then.
+    static void Write(const std::filesystem::path& stubFile, const std::filesystem::path& libraryFile,
+                      const TResourceData& blob, const std::string& script,
+                      const std::filesystem::path& packageFile);
     static void Write(const std::filesystem::path& stubFile, const std::filesystem::path& libraryFile,
                       const Bytes& blob, const std::string& script, const std::filesystem::path& packageFile);
+
+    // The checks of Write, on their own.
+    static void CheckStub(const TPeImage& stub);
+    static void CheckLibrary(const TPeImage& library);
 };

@@ -4,6 +4,7 @@
 
 #include "Format.h"
 #include "PackagingError.h"
+#include "PortableFileStream.h"
 
 namespace {
 // Offsets of the fields the builder reads or writes, from the start of their header.
@@ -25,6 +26,20 @@ constexpr uint32_t Pe32PlusMagic = 0x20B;
 constexpr size_t SectionHeaderSize = 40;
 constexpr uint32_t ResourceDirectoryIndex = 2;
 constexpr uint32_t CertificateDirectoryIndex = 4;
+constexpr uint32_t ExportDirectoryIndex = 0;
+constexpr size_t CoffCharacteristics = 18;
+constexpr uint32_t DllCharacteristic = 0x2000;
+constexpr size_t OptSubsystem = 68;
+constexpr uint32_t ConsoleSubsystem = 3;
+constexpr size_t ExportNameCount = 24;
+constexpr size_t ExportNameTable = 32;
+constexpr uint32_t MaxExportNames = 65536;
+constexpr uint32_t MaxExportNameLength = 512;
+// The loader maps a section straight from the file only when its data starts at a page
+// boundary; elsewhere it copies the section into private memory.
+constexpr uint32_t PageSize = 4096;
+// Enough for the headers and section table of any image the builder meets.
+constexpr size_t HeadersReadSize = 64 * 1024;
 constexpr uint32_t InitializedData = 0x00000040;
 constexpr uint32_t MemoryRead = 0x40000000;
 
@@ -38,6 +53,7 @@ bool IsPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) =
 
 TPeImage::TPeImage(Bytes data, std::string name) : data_(std::move(data)), name_(std::move(name))
 {
+    fileSize_ = data_.size();
     ParseHeaders();
     ParseSections();
 }
@@ -47,6 +63,27 @@ TPeImage TPeImage::Load(const std::filesystem::path& fileName)
     return TPeImage(ReadFileBytes(fileName), fileName.string());
 }
 
+TPeImage TPeImage::Open(const std::filesystem::path& fileName)
+{
+    auto file = std::make_shared<TPortableFileStream>(fileName, TPortableFileStream::Mode::OpenRead);
+    const uint64_t size = uint64_t(file->Size());
+    Bytes headers(size_t(std::min<uint64_t>(size, HeadersReadSize)));
+    file->ReadBuffer(headers.data(), int32_t(headers.size()));
+    TPeImage image(std::move(headers), fileName.string());
+    image.file_ = std::move(file);
+    image.fileSize_ = size;
+    return image;
+}
+
+bool TPeImage::IsDll() const
+{
+    return (Read16(coffOffset_ + CoffCharacteristics) & DllCharacteristic) != 0;
+}
+
+bool TPeImage::IsConsoleProgram() const
+{
+    return !IsDll() && Read16(optionalOffset_ + OptSubsystem) == ConsoleSubsystem;
+}
 void TPeImage::Fail(const char* format) const
 {
     throw EPackaging(FormatText(format, {name_}));
@@ -135,17 +172,70 @@ TDataDirectory TPeImage::ResourceDirectory() const
     return directory;
 }
 
-const uint8_t* TPeImage::AtRva(uint32_t rva, uint32_t size) const
+const TPeImage::Section* TPeImage::SectionOfRva(uint32_t rva, uint32_t size, uint64_t& fileOffset) const
 {
     for (const Section& section : sections_) {
         if (rva < section.VirtualAddress) continue;
         const uint64_t inSection = uint64_t(rva) - section.VirtualAddress;
         if (inSection + size > section.SizeOfRawData) continue;
-        const uint64_t offset = uint64_t(section.PointerToRawData) + inSection;
-        if (offset + size > data_.size()) break;
-        return data_.data() + offset;
+        fileOffset = uint64_t(section.PointerToRawData) + inSection;
+        if (fileOffset + size > fileSize_) return nullptr;
+        return &section;
     }
-    Fail("%s has a damaged resource directory (address outside the sections)");
+    return nullptr;
+}
+
+uint64_t TPeImage::FileOffsetOfRva(uint32_t rva, uint32_t size) const
+{
+    uint64_t offset = 0;
+    if (SectionOfRva(rva, size, offset) == nullptr)
+        Fail("%s has a damaged resource directory (address outside the sections)");
+    return offset;
+}
+
+Bytes TPeImage::ReadAtRva(uint32_t rva, uint32_t size) const
+{
+    const uint64_t offset = FileOffsetOfRva(rva, size);
+    if (offset + size <= data_.size())
+        return Bytes(data_.begin() + std::ptrdiff_t(offset), data_.begin() + std::ptrdiff_t(offset + size));
+    Bytes bytes(size);
+    file_->SetPosition(int64_t(offset));
+    if (file_->Read(bytes.data(), int32_t(size)) != int32_t(size)) Fail("Cannot read file %s");
+    return bytes;
+}
+
+std::string TPeImage::ReadNameAtRva(uint32_t rva) const
+{
+    std::string name;
+    for (uint32_t i = 0; i < MaxExportNameLength; ++i) {
+        const char c = char(ReadAtRva(rva + i, 1)[0]);
+        if (c == '\0') return name;
+        name += c;
+    }
+    return name;
+}
+
+std::vector<std::string> TPeImage::ExportNames() const
+{
+    std::vector<std::string> names;
+    if (directoryCount_ <= ExportDirectoryIndex) return names;
+    const uint32_t rva = Read32(DataDirectoryOffset(ExportDirectoryIndex));
+    if (rva == 0) return names;
+    const Bytes directory = ReadAtRva(rva, 40);
+    auto field = [&](size_t offset) {
+        return uint32_t(directory[offset]) | uint32_t(directory[offset + 1]) << 8 |
+               uint32_t(directory[offset + 2]) << 16 | uint32_t(directory[offset + 3]) << 24;
+    };
+    const uint32_t count = std::min(field(ExportNameCount), MaxExportNames);
+    if (count == 0) return names;
+    const Bytes table = ReadAtRva(field(ExportNameTable), count * 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t at = size_t(i) * 4;
+        const uint32_t nameRva = uint32_t(table[at]) | uint32_t(table[at + 1]) << 8 |
+                                 uint32_t(table[at + 2]) << 16 | uint32_t(table[at + 3]) << 24;
+        names.push_back(ReadNameAtRva(nameRva));
+    }
+    return names;
 }
 
 // The resource section can be replaced in place when nothing lies above it in memory; a
@@ -179,30 +269,49 @@ uint32_t TPeImage::NextResourceRva() const
     return replaced >= 0 ? sections_[size_t(replaced)].VirtualAddress : ImageEnd();
 }
 
-void TPeImage::SetResourceSection(const Bytes& section)
+void TPeImage::PlaceResourceSection(uint32_t sectionSize)
 {
     if (directoryCount_ <= ResourceDirectoryIndex) Fail("%s has no resource directory entry");
     const int replaced = ReplaceableResourceSection();
     const uint32_t rva = NextResourceRva();
     const uint32_t header = replaced >= 0 ? sections_[size_t(replaced)].HeaderOffset : AddSectionHeader();
-    const uint32_t rawOffset = PlaceRawData(replaced, section);
+    const uint32_t rawOffset = RawDataOffset(replaced);
+    data_.resize(rawOffset, 0);
     const char name[8] = {'.', 'r', 's', 'r', 'c', 0, 0, 0};
     std::copy(name, name + 8, data_.begin() + header);
-    Write32(header + 8, uint32_t(section.size()));
+    Write32(header + 8, sectionSize);
     Write32(header + 12, rva);
-    Write32(header + 16, AlignUp(section.size(), fileAlignment_));
+    Write32(header + 16, ResourceRawSize(sectionSize));
     Write32(header + 20, rawOffset);
     for (size_t field = 24; field < 36; field += 4) Write32(header + field, 0);
     Write32(header + 36, InitializedData | MemoryRead);
     Write32(DataDirectoryOffset(ResourceDirectoryIndex), rva);
-    Write32(DataDirectoryOffset(ResourceDirectoryIndex) + 4, uint32_t(section.size()));
+    Write32(DataDirectoryOffset(ResourceDirectoryIndex) + 4, sectionSize);
     if (directoryCount_ > CertificateDirectoryIndex) {
         Write32(DataDirectoryOffset(CertificateDirectoryIndex), 0);
         Write32(DataDirectoryOffset(CertificateDirectoryIndex) + 4, 0);
     }
+    Write32(optionalOffset_ + OptCheckSum, 0);
     ParseSections();
     UpdateImageSizes();
-    UpdateChecksum();
+}
+
+uint32_t TPeImage::ResourceRawOffset() const
+{
+    const uint32_t rva = ResourceDirectory().Rva;
+    for (const Section& section : sections_)
+        if (section.VirtualAddress == rva && rva != 0) return section.PointerToRawData;
+    return 0;
+}
+
+uint32_t TPeImage::ResourceRawSize(uint32_t sectionSize) const
+{
+    return AlignUp(sectionSize, fileAlignment_);
+}
+
+size_t TPeImage::ChecksumOffset() const
+{
+    return optionalOffset_ + OptCheckSum;
 }
 
 // A new header goes after the last one, in the gap before the first section's data.
@@ -220,19 +329,18 @@ uint32_t TPeImage::AddSectionHeader()
 }
 
 // The section's data goes at the end of the file, after anything that follows the sections
-// (symbols, for instance), or where the replaced section's data began when that ends the file.
-uint32_t TPeImage::PlaceRawData(int replaced, const Bytes& section)
+// (symbols, for instance), or where the replaced section's data began when that ends the file;
+// either way at a page boundary.
+uint32_t TPeImage::RawDataOffset(int replaced) const
 {
-    size_t offset = AlignUp(data_.size(), fileAlignment_);
+    const uint32_t alignment = std::max(fileAlignment_, PageSize);
+    uint64_t offset = data_.size();
     if (replaced >= 0) {
         const Section& old = sections_[size_t(replaced)];
         if (old.PointerToRawData != 0 && uint64_t(old.PointerToRawData) + old.SizeOfRawData >= data_.size())
             offset = old.PointerToRawData;
     }
-    data_.resize(offset, 0);
-    data_.insert(data_.end(), section.begin(), section.end());
-    data_.resize(offset + AlignUp(section.size(), fileAlignment_), 0);
-    return uint32_t(offset);
+    return AlignUp(offset, alignment);
 }
 
 void TPeImage::UpdateImageSizes()
@@ -242,21 +350,4 @@ void TPeImage::UpdateImageSizes()
     for (const Section& section : sections_)
         if (section.Characteristics & InitializedData) initialized += section.SizeOfRawData;
     Write32(optionalOffset_ + OptInitializedDataSize, uint32_t(initialized));
-}
-
-// The image checksum: 16-bit one's-complement style sum of the file, the field itself
-// counted as 0, plus the file's length.
-void TPeImage::UpdateChecksum()
-{
-    const size_t field = optionalOffset_ + OptCheckSum;
-    uint64_t sum = 0;
-    for (size_t i = 0; i < data_.size(); i += 2) {
-        if (i == field || i == field + 2) continue;
-        uint32_t word = data_[i];
-        if (i + 1 < data_.size()) word |= uint32_t(data_[i + 1]) << 8;
-        sum += word;
-        sum = (sum & 0xFFFF) + (sum >> 16);
-    }
-    sum = (sum & 0xFFFF) + (sum >> 16);
-    Write32(field, uint32_t(sum + data_.size()));
 }

@@ -1,8 +1,7 @@
 #include "ProjectBuilder.h"
 
-#include <sys/stat.h>
-
 #include "DosDateTime.h"
+#include "FileDates.h"
 #include "Format.h"
 #include "MemoryStream.h"
 #include "PackageFormat.h"
@@ -11,15 +10,6 @@
 namespace {
 std::string Decimal(int32_t value) { return std::to_string(value); }
 
-// The source's last-write time. stat() rather than std::filesystem: C++17 offers no exact
-// conversion from the file clock to calendar time, and a DOS date-time needs whole seconds.
-std::time_t LastWriteTime(const std::filesystem::path& source)
-{
-    struct stat status {};
-    if (stat(source.string().c_str(), &status) != 0)
-        throw EPackaging(FormatText("Cannot read the date of %s", {source.string()}));
-    return status.st_mtime;
-}
 
 int32_t Attributes(const std::filesystem::path& source)
 {
@@ -40,45 +30,91 @@ TProjectBuilder::TProjectBuilder(const std::filesystem::path& projectFile,
 
 void TProjectBuilder::Build()
 {
-    LoadDescription();
-    TXMLTag& root = script_.Root();
-    if (root.GetParam("version").empty())
-        root.SetParam("version", Decimal(PackageFormat::ScriptVersion));
-    for (int i = 0; i < root.SubTagCount(); ++i)
-        if (root.SubTag(i).Name() == "group") PackGroup(root.SubTag(i));
+    Load();
+    Pack(memoryBlob_);
 }
 
-void TProjectBuilder::LoadDescription()
+void TProjectBuilder::Load()
 {
     const Bytes bytes = ReadFileBytes(projectFile_);
     TMemoryStream stream(std::string(bytes.begin(), bytes.end()));
     script_.LoadFromStream(stream);
+    TXMLTag& root = script_.Root();
+    if (root.GetParam("version").empty())
+        root.SetParam("version", Decimal(PackageFormat::ScriptVersion));
+}
+
+void TProjectBuilder::Pack(TStream& blob, TBlobWriter::TProgress progress)
+{
+    TBlobWriter writer(blob, std::move(progress));
+    TXMLTag& root = script_.Root();
+    for (int i = 0; i < root.SubTagCount(); ++i)
+        if (root.SubTag(i).Name() == "group") PackGroup(root.SubTag(i), writer);
+    writer.Finish();
+    blobSize_ = writer.Size();
+}
+
+std::vector<std::filesystem::path> TProjectBuilder::SourceFiles() const
+{
+    std::vector<std::filesystem::path> sources;
+    const TXMLTag& root = script_.Root();
+    for (int i = 0; i < root.SubTagCount(); ++i) {
+        const TXMLTag& group = root.SubTag(i);
+        if (group.Name() != "group") continue;
+        for (int j = 0; j < group.SubTagCount(); ++j) {
+            const TXMLTag& file = group.SubTag(j);
+            if (file.Name() == "file" && !(file.GetParam(PackageFormat::SourceParam).empty() && file.Text().empty()))
+                sources.push_back(SourcePath(file));
+        }
+    }
+    return sources;
+}
+
+uint64_t TProjectBuilder::SourceBytes() const
+{
+    uint64_t total = 0;
+    for (const std::filesystem::path& source : SourceFiles()) {
+        std::error_code error;
+        const uint64_t size = std::filesystem::file_size(source, error);
+        if (!error) total += size;
+    }
+    return total;
+}
+
+Bytes TProjectBuilder::Blob() const
+{
+    const std::vector<char>& data = memoryBlob_.Data();
+    return Bytes(data.begin(), data.begin() + std::ptrdiff_t(std::min<int64_t>(blobSize_, int64_t(data.size()))));
 }
 
 // The engine would stop at a stranger inside a group only when it installs; the builder
 // refuses it at once.
-void TProjectBuilder::PackGroup(TXMLTag& group)
+void TProjectBuilder::PackGroup(TXMLTag& group, TBlobWriter& blob)
 {
     for (int i = 0; i < group.SubTagCount(); ++i) {
         TXMLTag& file = group.SubTag(i);
         if (file.Name() != "file")
             throw EPackaging(FormatText("Unsupported subtag <%s> found in <%s> in %s",
                                         {file.Name(), group.Name(), projectFile_.string()}));
-        PackFile(file);
+        PackFile(file, blob);
     }
 }
 
-void TProjectBuilder::PackFile(TXMLTag& file)
+void TProjectBuilder::PackFile(TXMLTag& file, TBlobWriter& blob)
 {
     const std::filesystem::path source = SourcePath(file);
     std::error_code error;
     if (!std::filesystem::is_regular_file(source, error))
         throw EPackaging(FormatText("Source file %s of <file>%s</file> not found",
                                     {source.string(), file.Text()}));
-    const TBlobMember member = blob_.AddCompressed(ReadFileBytes(source), source.string());
-    file.SetParam("pos", Decimal(member.Pos));
-    file.SetParam("size", Decimal(member.Size));
-    file.SetParam("compressed", "1");
+    // The member's numbers are known only once it is in the blob; the parameters take their
+    // places in the element now, so that their order stays pos, size, compressed, date, attr.
+    for (const char* name : {"pos", "size", "compressed"}) file.SetParam(name, "0");
+    blob.Add(source, source.string(), [&file](const TBlobMember& member) {
+        file.SetParam("pos", Decimal(member.Pos));
+        file.SetParam("size", Decimal(member.Size));
+        file.SetParam("compressed", member.Compressed ? "1" : "0");
+    });
     file.SetParam("date", Decimal(DosDateTimeFromUnixTime(LastWriteTime(source))));
     if (file.GetParam("attr").empty()) file.SetParam("attr", Decimal(Attributes(source)));
     file.SetParam(PackageFormat::SourceParam, "");

@@ -4,16 +4,20 @@
 // The description is an installation script whose `file` elements name their source files in
 // the parameter `source` (relative to the base folder; "\" and "/" both separate folders; when
 // absent, the element's text names the source). For every `file`, in document order, the
-// builder appends the source as one zlib stream to the blob, fills `pos`, `size`,
-// `compressed` (1), `date` (the source's last-write time as a DOS date-time, local time) and,
-// unless given, `attr` (archive, plus read-only for a source without write permission), and
-// removes `source`. A root without `version` gets 205.
+// builder appends the source as one member to the blob (a zlib stream, or the bytes as they are
+// when they do not shrink), fills `pos`, `size`, `compressed` (1 or 0), `date` (the source's
+// last-write time as a DOS date-time, local time) and, unless given, `attr` (archive, plus
+// read-only for a source without write permission), and removes `source`. A root without
+// `version` gets 205.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "BlobWriter.h"
+#include "FileBytes.h"
+#include "MemoryStream.h"
 #include "UXMLFile.h"
 
 class TProjectBuilder {
@@ -21,23 +25,34 @@ public:
     // baseFolder: where relative source paths start; empty for the project file's own folder.
     TProjectBuilder(const std::filesystem::path& projectFile, const std::filesystem::path& baseFolder);
 
-    // Loads the description and packs every source. Raises EPackaging for a missing source file
-    // or a misplaced element, and the markup layer's errors for a description that is not
-    // well formed.
+    // Loads the description and packs every source into a blob in memory (Blob()). Raises
+    // EPackaging for a missing source file or a misplaced element, and the markup layer's
+    // errors for a description that is not well formed.
     void Build();
 
-    const Bytes& Blob() const { return blob_.Data(); }
+    // The two steps of Build for a blob of any size: load the description, then pack every
+    // source into the blob stream (from its start; BlobSize() bytes are the blob).
+    void Load();
+    void Pack(TStream& blob, TBlobWriter::TProgress progress = nullptr);
+    // The source files the loaded description names, in document order.
+    std::vector<std::filesystem::path> SourceFiles() const;
+    // The sources' total size as they are now, for progress reports; 0 for a missing one.
+    uint64_t SourceBytes() const;
+
+    // The blob that Build made in memory.
+    Bytes Blob() const;
+    int64_t BlobSize() const { return blobSize_; }
     // The script in the writer's layout: no indentation, CR LF line ends.
     std::string Script() const;
 
 private:
-    void LoadDescription();
-    void PackGroup(TXMLTag& group);
-    void PackFile(TXMLTag& file);
+    void PackGroup(TXMLTag& group, TBlobWriter& blob);
+    void PackFile(TXMLTag& file, TBlobWriter& blob);
     std::filesystem::path SourcePath(const TXMLTag& file) const;
 
     std::filesystem::path projectFile_;
     std::filesystem::path baseFolder_;
     TXMLFile script_;
-    TBlobWriter blob_;
+    TMemoryStream memoryBlob_;
+    int64_t blobSize_ = 0;
 };

@@ -12,6 +12,7 @@ constexpr uint32_t DirectoryHeaderSize = 16;
 constexpr uint32_t DirectoryEntrySize = 8;
 constexpr uint32_t DataEntrySize = 16;
 constexpr uint32_t HighBit = 0x80000000;
+constexpr uint32_t MaxEntries = 65536;
 
 uint32_t Align(uint32_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
@@ -22,12 +23,12 @@ public:
 
     uint32_t Read32(uint32_t offset) const
     {
-        const uint8_t* p = image_.AtRva(rva_ + offset, 4);
+        const Bytes p = image_.ReadAtRva(rva_ + offset, 4);
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     }
     uint32_t Read16(uint32_t offset) const
     {
-        const uint8_t* p = image_.AtRva(rva_ + offset, 2);
+        const Bytes p = image_.ReadAtRva(rva_ + offset, 2);
         return uint32_t(p[0]) | uint32_t(p[1]) << 8;
     }
 
@@ -46,9 +47,9 @@ public:
     {
         const uint32_t dataRva = Read32(offset);
         const uint32_t size = Read32(offset + 4);
-        const uint8_t* bytes = image_.AtRva(dataRva, size);
-        TResourceData data;
-        data.Data.assign(bytes, bytes + size);
+        TResourceData data = image_.IsWhole()
+                                 ? TResourceData::InMemory(image_.ReadAtRva(dataRva, size))
+                                 : TResourceData::InFile(image_.Name(), image_.FileOffsetOfRva(dataRva, size), size);
         data.CodePage = Read32(offset + 8);
         return data;
     }
@@ -101,12 +102,28 @@ public:
         Put16(offset, value & 0xFFFF);
         Put16(offset + 2, value >> 16);
     }
-    void PutBytes(uint32_t offset, const Bytes& data) { std::copy(data.begin(), data.end(), bytes_.begin() + offset); }
     Bytes Take() { return std::move(bytes_); }
 
 private:
     Bytes bytes_;
 };
+}
+
+TResourceData TResourceData::InMemory(Bytes data)
+{
+    TResourceData resource;
+    resource.Size = uint32_t(data.size());
+    resource.Data = std::move(data);
+    return resource;
+}
+
+TResourceData TResourceData::InFile(std::filesystem::path file, uint64_t offset, uint32_t size)
+{
+    TResourceData resource;
+    resource.File = std::move(file);
+    resource.FileOffset = offset;
+    resource.Size = size;
+    return resource;
 }
 
 bool TResourceKey::operator<(const TResourceKey& other) const
@@ -122,9 +139,18 @@ TResourceTree TResourceTree::Read(const TPeImage& image)
     const TDataDirectory directory = image.ResourceDirectory();
     if (directory.Rva == 0) return tree;
     const TResourceReader reader(image, directory.Rva);
+    // Directories that share subdirectories could make a few bytes stand for billions of
+    // entries; no executable has more than a few thousand resources.
+    uint32_t visited = 0;
+    auto count = [&]() {
+        if (++visited > MaxEntries) reader.Damaged();
+    };
     reader.Entries(0, [&](const TResourceKey& type, uint32_t typeField) {
+        count();
         reader.Entries(reader.Subdirectory(typeField), [&](const TResourceKey& name, uint32_t nameField) {
+            count();
             reader.Entries(reader.Subdirectory(nameField), [&](const TResourceKey& language, uint32_t field) {
+                count();
                 tree.types_[type][name][language] = reader.Data(reader.DataEntry(field));
             });
         });
@@ -135,9 +161,13 @@ TResourceTree TResourceTree::Read(const TPeImage& image)
 void TResourceTree::Set(const TResourceKey& type, const TResourceKey& name, const TResourceKey& language,
                         Bytes data)
 {
-    TResourceData& entry = types_[type][name][language];
-    entry.Data = std::move(data);
-    entry.CodePage = 0;
+    Set(type, name, language, TResourceData::InMemory(std::move(data)));
+}
+
+void TResourceTree::Set(const TResourceKey& type, const TResourceKey& name, const TResourceKey& language,
+                        TResourceData data)
+{
+    types_[type][name][language] = std::move(data);
 }
 
 const TResourceData* TResourceTree::Find(const TResourceKey& type, const TResourceKey& name,
@@ -159,7 +189,7 @@ size_t TResourceTree::Count() const
     return count;
 }
 
-Bytes TResourceTree::Build(uint32_t sectionRva) const
+TSectionLayout TResourceTree::Layout(uint32_t sectionRva) const
 {
     // First pass: the size of each region, so that every offset is known before writing.
     uint32_t directories = DirectoryHeaderSize + DirectoryEntrySize * uint32_t(types_.size());
@@ -176,14 +206,16 @@ Bytes TResourceTree::Build(uint32_t sectionRva) const
             for (const auto& [language, resource] : languages) {
                 countName(language);
                 ++leaves;
-                data += Align(uint32_t(resource.Data.size()), 8);
+                data += Align(resource.Size, 8);
             }
         }
     }
     const uint32_t dataEntriesStart = directories;
     const uint32_t stringsStart = dataEntriesStart + leaves * DataEntrySize;
     const uint32_t dataStart = Align(stringsStart + strings, 8);
-    TSectionWriter out(dataStart + data);
+    TSectionWriter out(dataStart);
+    TSectionLayout layout;
+    layout.Size = dataStart + data;
 
     // Second pass: cursors into each region.
     uint32_t nextDirectory = 0;
@@ -212,10 +244,10 @@ Bytes TResourceTree::Build(uint32_t sectionRva) const
         const uint32_t entry = nextDataEntry;
         nextDataEntry += DataEntrySize;
         out.Put32(entry, sectionRva + nextData);
-        out.Put32(entry + 4, uint32_t(resource.Data.size()));
+        out.Put32(entry + 4, resource.Size);
         out.Put32(entry + 8, resource.CodePage);
-        out.PutBytes(nextData, resource.Data);
-        nextData += Align(uint32_t(resource.Data.size()), 8);
+        layout.Data.push_back({nextData, &resource});
+        nextData += Align(resource.Size, 8);
         return entry;
     };
 
@@ -246,5 +278,6 @@ Bytes TResourceTree::Build(uint32_t sectionRva) const
             }
         }
     }
-    return out.Take();
+    layout.Head = out.Take();
+    return layout;
 }

@@ -2,26 +2,63 @@
 //
 //   pkgbuild build <project.xml> --stub <Install.exe> --library <Varnel.dll> --out <Package.exe>
 //                  [--base-dir <folder>]
-//   pkgbuild list <Package.exe>
+//   pkgbuild list <Package.exe> [--raw]
 //   pkgbuild extract <Package.exe> <folder>
+//   pkgbuild --help | -h | --version
 //
 // Exit codes: 0 done, 1 an error (its message on the error output), 2 a wrong command line.
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "Exception.h"
+#include "Format.h"
+#include "PackageFormat.h"
 #include "PackageReader.h"
 #include "PackageWriter.h"
+#include "PackagingError.h"
+#include "PeImage.h"
+#include "PortableFileStream.h"
+#include "ProgressLine.h"
 #include "ProjectBuilder.h"
 
 namespace {
+const char* const Version = "1.1";
+
 const char* const Usage =
     "usage: pkgbuild build <project.xml> --stub <Install.exe> --library <Varnel.dll> --out <Package.exe>"
     " [--base-dir <folder>]\n"
-    "       pkgbuild list <Package.exe>\n"
-    "       pkgbuild extract <Package.exe> <folder>\n";
+    "       pkgbuild list <Package.exe> [--raw]\n"
+    "       pkgbuild extract <Package.exe> <folder>\n"
+    "       pkgbuild --help | -h | --version\n";
+
+const char* const Help =
+    "Builds installer packages: a copy of Install.exe carrying Varnel.dll, the packed files and\n"
+    "the installation script as resources.\n"
+    "\n"
+    "Commands:\n"
+    "  build    packs the files that the project description's <file source=...> elements name\n"
+    "           and writes the package given by --out (never one of the inputs).\n"
+    "             --stub      the bare Install.exe (a console program carrying no package)\n"
+    "             --library   Varnel.dll (a library exporting Install, UnInstall, ErrorStr,\n"
+    "                         SetMsgProc and SetQueryProc)\n"
+    "             --out       the package to write\n"
+    "             --base-dir  where relative source paths start (default: the project's folder)\n"
+    "  list     shows the package's files: date, attributes, size, form and path.\n"
+    "             --raw       the script and the numbers as the script holds them\n"
+    "  extract  writes Varnel.dll, DataBlob.bin (the data blob), Script.xml (the script) and\n"
+    "           every packaged file under files/<group path>/ with its date into the folder.\n"
+    "\n"
+    "Exit codes: 0 done, 1 an error (the message says which), 2 a wrong command line.\n";
+
+const char* const SOverwritesInput = "--out %s would overwrite the input %s";
 
 class EUsage : public Exception { public: using Exception::Exception; };
 
@@ -29,21 +66,28 @@ struct TCommandLine {
     std::string Command;
     std::vector<std::string> Arguments;
     std::map<std::string, std::string> Options;
+    std::set<std::string> Flags;
 };
+
+// Options that take a value; every other "--" word is a flag.
+const std::set<std::string> ValueOptions = {"--stub", "--library", "--out", "--base-dir"};
 
 TCommandLine Parse(int argc, char** argv)
 {
     TCommandLine line;
-    if (argc < 2) throw EUsage("no command given");
-    line.Command = argv[1];
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument.rfind("--", 0) != 0) {
-            line.Arguments.push_back(argument);
-            continue;
+        if (argument == "-h") {
+            line.Flags.insert("--help");
+        } else if (argument.rfind("--", 0) != 0) {
+            if (line.Command.empty()) line.Command = argument;
+            else line.Arguments.push_back(argument);
+        } else if (ValueOptions.count(argument) != 0) {
+            if (i + 1 >= argc) throw EUsage("option " + argument + " needs a value");
+            line.Options[argument] = argv[++i];
+        } else {
+            line.Flags.insert(argument);
         }
-        if (i + 1 >= argc) throw EUsage("option " + argument + " needs a value");
-        line.Options[argument] = argv[++i];
     }
     return line;
 }
@@ -58,41 +102,120 @@ std::string Option(const TCommandLine& line, const std::string& name, bool requi
     return found->second;
 }
 
-void CheckOptions(const TCommandLine& line, const std::vector<std::string>& known, size_t arguments)
+// True when both name the same file, also through another spelling of its path.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 {
-    for (const auto& option : line.Options) {
-        bool isKnown = false;
-        for (const std::string& name : known) isKnown = isKnown || name == option.first;
-        if (!isKnown) throw EUsage("unknown option " + option.first);
-    }
-    if (line.Arguments.size() != arguments) throw EUsage("wrong number of arguments for " + line.Command);
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error)) return true;
+    return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
 }
 
+void CheckOutNotAnInput(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs)
+{
+    for (const std::filesystem::path& input : inputs)
+        if (SameFile(out, input)) throw EPackaging(FormatText(SOverwritesInput, {out.string(), input.string()}));
+}
+
+// Removes the file on destruction: the blob's scratch file never outlives the build.
+class TScratchFile {
+public:
+    explicit TScratchFile(std::filesystem::path path) : path_(std::move(path)) {}
+    ~TScratchFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    TScratchFile(const TScratchFile&) = delete;
+    TScratchFile& operator=(const TScratchFile&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The inputs are checked before anything is packed, so that a wrong stub, library or --out
+// fails at once rather than after minutes of compressing.
 void Build(const TCommandLine& line)
 {
-    CheckOptions(line, {"--stub", "--library", "--out", "--base-dir"}, 1);
-    const std::string stub = Option(line, "--stub", true);
-    const std::string library = Option(line, "--library", true);
-    const std::string out = Option(line, "--out", true);
-    TProjectBuilder builder(line.Arguments[0], Option(line, "--base-dir", false));
-    builder.Build();
-    TPackageWriter::Write(stub, library, builder.Blob(), builder.Script(), out);
-    std::cout << "Built " << out << " (" << builder.Blob().size() << " bytes of packed files)\n";
+    const std::filesystem::path project = line.Arguments[0];
+    const std::filesystem::path stub = Option(line, "--stub", true);
+    const std::filesystem::path library = Option(line, "--library", true);
+    const std::filesystem::path out = Option(line, "--out", true);
+    TProjectBuilder builder(project, Option(line, "--base-dir", false));
+    builder.Load();
+    std::vector<std::filesystem::path> inputs = {project, stub, library};
+    for (const std::filesystem::path& source : builder.SourceFiles()) inputs.push_back(source);
+    CheckOutNotAnInput(out, inputs);
+    TPackageWriter::CheckStub(TPeImage::Load(stub));
+    TPackageWriter::CheckLibrary(TPeImage::Open(library));
+
+    TScratchFile blob(out.string() + ".blob.partial");
+    {
+        TPortableFileStream blobStream(blob.Path(), TPortableFileStream::Mode::Create);
+        TProgressLine progress(builder.SourceBytes(), stderr);
+        builder.Pack(blobStream, [&](uint64_t bytes) { progress.Advance(bytes); });
+        blobStream.Flush();
+        progress.Finish();
+    }
+    TPackageWriter::Write(stub, library, TResourceData::InFile(blob.Path(), 0, uint32_t(builder.BlobSize())),
+                          builder.Script(), out);
+    std::cout << "Built " << out.string() << " (" << builder.SourceFiles().size() << " files, "
+              << builder.BlobSize() << " bytes of packed files, " << std::filesystem::file_size(out)
+              << " bytes in all)\n";
+}
+
+void List(const TCommandLine& line)
+{
+    TPackageReader(line.Arguments[0]).List(std::cout, line.Flags.count("--raw") != 0);
+}
+
+void Extract(const TCommandLine& line)
+{
+    TPackageReader(line.Arguments[0]).Extract(line.Arguments[1]);
+}
+
+struct TCommand {
+    std::function<void(const TCommandLine&)> Run;
+    size_t Arguments;
+    std::set<std::string> Options;
+    std::set<std::string> Flags;
+};
+
+const std::map<std::string, TCommand>& Commands()
+{
+    static const std::map<std::string, TCommand> commands = {
+        {"build", {Build, 1, {"--stub", "--library", "--out", "--base-dir"}, {}}},
+        {"list", {List, 1, {}, {"--raw"}}},
+        {"extract", {Extract, 2, {}, {}}},
+    };
+    return commands;
+}
+
+void CheckLine(const TCommandLine& line, const TCommand& command)
+{
+    for (const auto& option : line.Options)
+        if (command.Options.count(option.first) == 0) throw EUsage("unknown option " + option.first);
+    for (const std::string& flag : line.Flags)
+        if (command.Flags.count(flag) == 0) throw EUsage("unknown option " + flag);
+    if (line.Arguments.size() != command.Arguments) throw EUsage("wrong number of arguments for " + line.Command);
 }
 
 void Run(const TCommandLine& line)
 {
-    if (line.Command == "build") {
-        Build(line);
-    } else if (line.Command == "list") {
-        CheckOptions(line, {}, 1);
-        TPackageReader(line.Arguments[0]).List(std::cout);
-    } else if (line.Command == "extract") {
-        CheckOptions(line, {}, 2);
-        TPackageReader(line.Arguments[0]).Extract(line.Arguments[1]);
-    } else {
-        throw EUsage("unknown command " + line.Command);
+    if (line.Flags.count("--help") != 0) {
+        std::cout << Usage << '\n' << Help;
+        return;
     }
+    if (line.Flags.count("--version") != 0) {
+        std::cout << "pkgbuild " << Version << " (script version " << PackageFormat::ScriptVersion << ", zlib "
+                  << zlibVersion() << ")\n";
+        return;
+    }
+    if (line.Command.empty()) throw EUsage("no command given");
+    const auto command = Commands().find(line.Command);
+    if (command == Commands().end()) throw EUsage("unknown command " + line.Command);
+    CheckLine(line, command->second);
+    command->second.Run(line);
 }
 }
 

@@ -1,9 +1,13 @@
 // The builder's packages from the project description to the bytes: blob layout, the script it
-// writes, DOS dates, list and extract round trips, and its errors.
+// writes, DOS dates, list and extract round trips, damaged members, and its errors.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <psapi.h>
+#include <sys/stat.h>
 #include <sys/utime.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -11,9 +15,10 @@
 
 #include <zlib.h>
 
-#include "BlobReader.h"
+#include "BlobWriter.h"
 #include "DosDateTime.h"
 #include "FileBytes.h"
+#include "MemoryStream.h"
 #include "PackageReader.h"
 #include "PackageWriter.h"
 #include "PackagingError.h"
@@ -28,6 +33,19 @@ Bytes Pattern(size_t size, uint8_t seed)
     for (uint8_t& byte : bytes) {
         state = state * 1103515245u + 12345u;
         byte = uint8_t(state >> 16);
+    }
+    return bytes;
+}
+
+// Text-like bytes from a small alphabet: they shrink when compressed.
+Bytes Compressible(size_t size, uint8_t seed)
+{
+    static const char alphabet[] = "etaoin shrdlu\r\n";
+    Bytes bytes(size);
+    uint32_t state = seed;
+    for (uint8_t& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = uint8_t(alphabet[(state >> 16) % (sizeof alphabet - 1)]);
     }
     return bytes;
 }
@@ -84,14 +102,16 @@ std::string ErrorOf(const std::function<void()>& action)
     return "<no error>";
 }
 
-// A project folder with sources at the sizes where bugs live, and its description.
+// A project folder with sources at the sizes where bugs live, and its description. Random bytes
+// do not shrink and are stored; the builder reads sources in blocks of 1 MiB.
 struct TProject {
     ScratchFolder folder;
     std::vector<std::pair<std::string, Bytes>> sources = {
         {"empty.dat", Bytes()},
         {"one.dat", Bytes{'x'}},
-        {"block.dat", Pattern(4096, 3)},
-        {"large.dat", Pattern(300000, 4)},
+        {"block.dat", Compressible(4096, 3)},
+        {"random.dat", Pattern(300000, 4)},
+        {"large.dat", Compressible(2 * 1024 * 1024 + 3, 5)},
     };
 
     TProject()
@@ -118,6 +138,21 @@ struct TProject {
 };
 
 std::string Stub() { return TestProgramFolder() + "\\builder_stub.exe"; }
+std::string Library() { return TestProgramFolder() + "\\Varnel.dll"; }
+
+std::time_t LastWriteTime(const std::string& fileName)
+{
+    struct _stat64 status {};
+    return _stat64(fileName.c_str(), &status) == 0 ? std::time_t(status.st_mtime) : std::time_t(-1);
+}
+
+SIZE_T PeakCommittedMemory()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PeakPagefileUsage;
+}
 }
 
 TEST(DosDateTime, FromUnixTime)
@@ -143,32 +178,41 @@ TEST(DosDateTime, FromUnixTime)
               LocalTime(2021, 3, 4, 5, 6, 8));
 }
 
-TEST(ProjectBuilder, BlobHoldsConsecutiveMaximumLevelZlibStreams)
+TEST(ProjectBuilder, BlobHoldsMembersBackToBackCompressedOnlyWhenTheyShrink)
 {
     TProject project;
     TProjectBuilder builder(project.DescribeAll(), "");
     builder.Build();
-    TPackageWriter::Write(Stub(), Stub(), builder.Blob(), builder.Script(), project.folder / "Package.exe");
+    TPackageWriter::Write(Stub(), Library(), builder.Blob(), builder.Script(), project.folder / "Package.exe");
     const TPackageReader package(project.folder / "Package.exe");
     const std::vector<TPackagedFile> files = package.Files();
     ASSERT_EQ(files.size(), project.sources.size());
 
-    const Bytes& blob = builder.Blob();
+    const Bytes blob = builder.Blob();
     EXPECT_EQ(package.Blob(), blob);
     size_t expectedPos = 0;
     for (size_t i = 0; i < files.size(); ++i) {
+        const Bytes& source = project.sources[i].second;
         SCOPED_TRACE(files[i].Name);
         EXPECT_EQ(files[i].Name, project.sources[i].first);
         ASSERT_EQ(size_t(files[i].Pos), expectedPos);
+        EXPECT_EQ(size_t(files[i].Size), source.size());
+        const bool shrinks = files[i].Name == "block.dat" || files[i].Name == "large.dat";
+        EXPECT_EQ(files[i].Compressed, shrinks);
+        if (!files[i].Compressed) {
+            ASSERT_LE(expectedPos + source.size(), blob.size());
+            EXPECT_TRUE(std::equal(source.begin(), source.end(), blob.begin() + std::ptrdiff_t(expectedPos)));
+            expectedPos += source.size();
+            continue;
+        }
         ASSERT_LT(expectedPos + 2, blob.size());
         EXPECT_EQ(blob[expectedPos], 0x78);
         EXPECT_EQ(blob[expectedPos + 1], 0xDA);
-        EXPECT_TRUE(files[i].Compressed);
-        EXPECT_EQ(size_t(files[i].Size), project.sources[i].second.size());
         Bytes content;
         const size_t length = ZlibStreamLength(blob.data() + expectedPos, blob.size() - expectedPos, content);
         ASSERT_NE(length, 0u);
-        EXPECT_EQ(content, project.sources[i].second);
+        EXPECT_LT(length, source.size());
+        EXPECT_TRUE(content == source);
         expectedPos += length;
     }
     EXPECT_EQ(expectedPos, blob.size());
@@ -193,9 +237,9 @@ TEST(ProjectBuilder, ScriptInWriterLayoutWithFilledParameters)
     const std::string expected =
         "<qiv version=\"203\" name=\"Demo\">\r\n"
         "<group path=\"[Install Path]\">\r\n"
-        "<file attr=\"1\" overwrite=\"1\" pos=\"0\" size=\"1\" compressed=\"1\" date=\"" + std::to_string(oneDate) +
+        "<file attr=\"1\" overwrite=\"1\" pos=\"0\" size=\"1\" compressed=\"0\" date=\"" + std::to_string(oneDate) +
         "\">one.dat</file>\r\n"
-        "<file pos=\"9\" size=\"4096\" compressed=\"1\" date=\"" + std::to_string(blockDate) +
+        "<file pos=\"1\" size=\"4096\" compressed=\"1\" date=\"" + std::to_string(blockDate) +
         "\" attr=\"32\">block.dat</file>\r\n"
         "</group>\r\n"
         "</qiv>\r\n";
@@ -215,28 +259,59 @@ TEST(ProjectBuilder, VersionAndSourceDefaults)
     EXPECT_EQ(script.find("source"), std::string::npos) << script;
 }
 
-TEST(PackageReader, ExtractRoundTrip)
+TEST(PackageReader, ExtractRoundTripWithDates)
 {
     TProject project;
+    const std::time_t date = LocalTime(2021, 3, 4, 5, 6, 8);
+    for (const auto& source : project.sources) SetLastWriteTime(project.folder / "src\\" + source.first, date);
     TProjectBuilder builder(project.DescribeAll(), "");
     builder.Build();
     const std::string packageFile = project.folder / "Package.exe";
-    TPackageWriter::Write(Stub(), Stub(), builder.Blob(), builder.Script(), packageFile);
+    TPackageWriter::Write(Stub(), Library(), builder.Blob(), builder.Script(), packageFile);
 
     const TPackageReader package(packageFile);
     package.Extract(project.folder / "out");
-    EXPECT_EQ(ReadWholeFile(project.folder / "out\\Varnel.dll"), ReadWholeFile(Stub()));
-    EXPECT_EQ(ReadWholeFile(project.folder / "out\\Install.xml"), AsText(builder.Blob()));
-    EXPECT_EQ(ReadWholeFile(project.folder / "out\\UnInstall.xml"), builder.Script());
+    EXPECT_EQ(ReadWholeFile(project.folder / "out\\Varnel.dll"), ReadWholeFile(Library()));
+    EXPECT_EQ(ReadWholeFile(project.folder / "out\\DataBlob.bin"), AsText(builder.Blob()));
+    EXPECT_EQ(ReadWholeFile(project.folder / "out\\Script.xml"), builder.Script());
     for (const auto& [name, bytes] : project.sources) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(ReadWholeFile(project.folder / "out\\files\\Install Path\\bin\\" + name), AsText(bytes));
+        const std::string extracted = project.folder / "out\\files\\Install Path\\bin\\" + name;
+        EXPECT_TRUE(ReadWholeFile(extracted) == AsText(bytes));
+        EXPECT_EQ(LastWriteTime(extracted), date);
     }
+}
 
-    std::ostringstream listing;
-    package.List(listing);
-    EXPECT_EQ(listing.str().rfind(builder.Script(), 0), 0u);
-    EXPECT_NE(listing.str().find("[Install Path]\\bin\\large.dat"), std::string::npos) << listing.str();
+TEST(PackageReader, ListReadableAndRaw)
+{
+    TProject project;
+    for (const auto& source : project.sources)
+        SetLastWriteTime(project.folder / "src\\" + source.first, LocalTime(2021, 3, 4, 5, 6, 8));
+    TProjectBuilder builder(project.DescribeAll(), "");
+    builder.Build();
+    const std::string packageFile = project.folder / "Package.exe";
+    TPackageWriter::Write(Stub(), Library(), builder.Blob(), builder.Script(), packageFile);
+    const TPackageReader package(packageFile);
+
+    std::ostringstream readable;
+    package.List(readable);
+    const std::vector<std::string> lines = {
+        packageFile + ": 5 files, 2.3 MiB (data blob ",
+        "Date                 Attr        Size  Form   File\n",
+        "2021-03-04 05:06:08  ---A         0 B  stored [Install Path]\\bin\\empty.dat\n",
+        "2021-03-04 05:06:08  ---A         1 B  stored [Install Path]\\bin\\one.dat\n",
+        "2021-03-04 05:06:08  ---A     4.0 KiB  zlib   [Install Path]\\bin\\block.dat\n",
+        "2021-03-04 05:06:08  ---A   293.0 KiB  stored [Install Path]\\bin\\random.dat\n",
+        "2021-03-04 05:06:08  ---A     2.0 MiB  zlib   [Install Path]\\bin\\large.dat\n",
+    };
+    for (const std::string& line : lines) EXPECT_NE(readable.str().find(line), std::string::npos) << line << readable.str();
+
+    std::ostringstream raw;
+    package.List(raw, true);
+    std::string script = builder.Script();
+    script.erase(std::remove(script.begin(), script.end(), '\r'), script.end());
+    EXPECT_EQ(raw.str().rfind(script, 0), 0u);
+    EXPECT_NE(raw.str().find("  [Install Path]\\bin\\large.dat"), std::string::npos) << raw.str();
 }
 
 TEST(PackageReader, StoredMembersAndUnsafeNames)
@@ -249,7 +324,7 @@ TEST(PackageReader, StoredMembersAndUnsafeNames)
         "<file pos=\"0\" size=\"3\" compressed=\"0\">stored.txt</file>\r\n"
         "<file pos=\"3\" size=\"3\" compressed=\"1\">packed.txt</file>\r\n"
         "</group>\r\n</qiv>\r\n";
-    TPackageWriter::Write(Stub(), Stub(), blob, script, scratch / "Package.exe");
+    TPackageWriter::Write(Stub(), Library(), blob, script, scratch / "Package.exe");
     TPackageReader(scratch / "Package.exe").Extract(scratch / "out");
     EXPECT_EQ(ReadWholeFile(scratch / "out\\files\\Install Path\\stored.txt"), "abc");
     EXPECT_EQ(ReadWholeFile(scratch / "out\\files\\Install Path\\packed.txt"), "abc");
@@ -257,15 +332,26 @@ TEST(PackageReader, StoredMembersAndUnsafeNames)
     const std::string escaping =
         "<qiv version=\"205\">\r\n<group path=\"[Install Path]\">\r\n"
         "<file pos=\"0\" size=\"3\">..\\..\\evil.txt</file>\r\n</group>\r\n</qiv>\r\n";
-    TPackageWriter::Write(Stub(), Stub(), blob, escaping, scratch / "Evil.exe");
+    TPackageWriter::Write(Stub(), Library(), blob, escaping, scratch / "Evil.exe");
     EXPECT_EQ(ErrorOf([&] { TPackageReader(scratch / "Evil.exe").Extract(scratch / "evil"); }),
               "Packaged path ..\\..\\evil.txt leaves the extraction folder");
     EXPECT_FALSE(FileExists(scratch / "evil.txt"));
 }
 
-TEST(BlobReader, DamagedMembers)
+// Members read as the engine reads them, through its own inflating reader; the declared size
+// only counts bytes, so a tiny package declaring 2 GiB fails at once without allocating them.
+TEST(PackageReader, DamagedMembers)
 {
-    const Bytes blob = {'a', 'b', 'c', 0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27};
+    ScratchFolder scratch;
+    Bytes blob = {'a', 'b', 'c', 0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27};
+    // "abc" again, its checksum's last byte wrong.
+    const Bytes wrongChecksum = {0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x28};
+    blob.insert(blob.end(), wrongChecksum.begin(), wrongChecksum.end());
+    const std::string script = "<qiv version=\"205\">\r\n</qiv>\r\n";
+    TPackageWriter::Write(Stub(), Library(), blob, script, scratch / "Package.exe");
+    const TPackageReader package(scratch / "Package.exe");
+    const std::string prefix = scratch / "Package.exe" + ": f: ";
+
     struct Case {
         const char* description;
         int32_t pos;
@@ -274,17 +360,28 @@ TEST(BlobReader, DamagedMembers)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"beyond the end", 14, 1, false, "Member at 14 lies beyond the end of the data (14 bytes)"},
-        {"stored member too short", 12, 3, false, "Stored member at 12 ends before its 3 bytes"},
+        {"beyond the end", 25, 1, false, "Member at 25 lies beyond the end of the data (25 bytes)"},
+        {"stored member too short", 23, 3, false, "Stored member at 23 ends before its 3 bytes"},
         {"stream yields too little", 3, 4, true, "Compressed member at 3 ends before its 4 bytes"},
-        {"no zlib stream", 0, 3, true, "Member at 0 is no valid zlib stream"},
+        {"no zlib stream", 0, 3, true, "Compressed member at 0 is damaged (no valid zlib stream, or a wrong checksum)"},
+        {"wrong checksum", 14, 3, true, "Compressed member at 14 is damaged (no valid zlib stream, or a wrong checksum)"},
+        {"declares 2 GiB, compressed", 3, 2147483647, true, "Compressed member at 3 ends before its 2147483647 bytes"},
+        {"declares 2 GiB, stored", 0, 2147483647, false, "Stored member at 0 ends before its 2147483647 bytes"},
         {"negative size", 0, -1, false, "Invalid member position 0 or size -1"},
         {"empty file anywhere", 1000, 0, true, "<no error>"},
     };
+    const SIZE_T peakBefore = PeakCommittedMemory();
     for (const Case& test : cases) {
         SCOPED_TRACE(test.description);
-        EXPECT_EQ(ErrorOf([&] { TBlobReader(blob).Member(test.pos, test.size, test.compressed); }), test.message);
+        TPackagedFile file;
+        file.Name = "f";
+        file.Pos = test.pos;
+        file.Size = test.size;
+        file.Compressed = test.compressed;
+        const std::string message = ErrorOf([&] { package.Content(file); });
+        EXPECT_EQ(message, message == "<no error>" ? test.message : prefix + test.message);
     }
+    EXPECT_LT(PeakCommittedMemory() - peakBefore, SIZE_T(64) << 20);
 }
 
 TEST(ProjectBuilder, Errors)
@@ -301,17 +398,30 @@ TEST(ProjectBuilder, Errors)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"missing project file", project.folder / "none.xml", Stub(), Stub(),
+        {"missing project file", project.folder / "none.xml", Stub(), Library(),
          "Cannot read file " + project.folder / "none.xml"},
-        {"missing source", missingSource, Stub(), Stub(),
+        {"missing source", missingSource, Stub(), Library(),
          "Source file " + project.folder / "src\\gone.dat" + " of <file>gone</file> not found"},
-        {"stub is no program", project.DescribeAll(), project.folder / "text.exe", Stub(),
+        {"stub is no program", project.DescribeAll(), project.folder / "text.exe", Library(),
          project.folder / "text.exe" + " is not a PE file"},
         {"library is no program", project.DescribeAll(), Stub(), project.folder / "text.exe",
          project.folder / "text.exe" + " is not a PE file"},
-        {"missing stub", project.DescribeAll(), project.folder / "none.exe", Stub(),
+        {"missing stub", project.DescribeAll(), project.folder / "none.exe", Library(),
          "Cannot read file " + project.folder / "none.exe"},
+        {"stub is a library", project.DescribeAll(), Library(), Library(),
+         Library() + " is not a console program: give Install.exe as the stub"},
+        {"stub carries a package", project.DescribeAll(), project.folder / "Built.exe", Library(),
+         project.folder / "Built.exe" + " already carries a package: give the bare Install.exe as the stub"},
+        {"library is a program", project.DescribeAll(), Stub(), Stub(),
+         Stub() + " is not a library: give Varnel.dll as the library"},
+        {"library without the entry points", project.DescribeAll(), Stub(), TestProgramFolder() + "\\SiblingLib.dll",
+         TestProgramFolder() + "\\SiblingLib.dll" + " does not export Install: give Varnel.dll as the library"},
     };
+    {
+        TProjectBuilder built(project.DescribeAll(), "");
+        built.Build();
+        TPackageWriter::Write(Stub(), Library(), built.Blob(), built.Script(), project.folder / "Built.exe");
+    }
     for (const Case& test : cases) {
         SCOPED_TRACE(test.description);
         EXPECT_EQ(ErrorOf([&] {
@@ -326,4 +436,47 @@ TEST(ProjectBuilder, Errors)
     EXPECT_EQ(ErrorOf([&] { TProjectBuilder(stranger, "").Build(); }),
               "Unsupported subtag <File> found in <group> in " + stranger);
     EXPECT_EQ(ErrorOf([&] { TPackageReader{Stub()}; }), Stub() + " holds no resource 201 (library)");
+}
+
+// Chunks compressed side by side make one valid zlib stream per member, and the same bytes
+// whatever the number of threads; members that do not shrink are stored, a long one read again.
+TEST(BlobWriter, SameBlobWhateverTheThreadsAtEveryChunkBoundary)
+{
+    ScratchFolder scratch;
+    const size_t chunk = 1024 * 1024;
+    std::vector<std::pair<std::string, Bytes>> sources;
+    for (size_t size : {size_t(0), size_t(1), chunk - 1, chunk, chunk + 1, 2 * chunk + 3}) {
+        sources.emplace_back("text" + std::to_string(size), Compressible(size, uint8_t(size)));
+        sources.emplace_back("random" + std::to_string(size), Pattern(size, uint8_t(size + 1)));
+    }
+    for (const auto& [name, bytes] : sources) WriteWholeFile(scratch / name, AsText(bytes));
+
+    Bytes firstBlob;
+    for (unsigned threads : {1u, 2u, 3u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        TMemoryStream out;
+        std::vector<TBlobMember> members;
+        TBlobWriter writer(out, nullptr, threads);
+        for (const auto& source : sources)
+            writer.Add(scratch / source.first, source.first, [&](const TBlobMember& member) { members.push_back(member); });
+        writer.Finish();
+        const Bytes blob(out.Data().begin(), out.Data().begin() + std::ptrdiff_t(writer.Size()));
+        if (firstBlob.empty()) firstBlob = blob;
+        EXPECT_TRUE(blob == firstBlob);
+
+        ASSERT_EQ(members.size(), sources.size());
+        for (size_t i = 0; i < sources.size(); ++i) {
+            const Bytes& source = sources[i].second;
+            SCOPED_TRACE(sources[i].first);
+            EXPECT_EQ(size_t(members[i].Size), source.size());
+            EXPECT_EQ(members[i].Compressed, sources[i].first.rfind("text", 0) == 0 && source.size() > 1);
+            Bytes content;
+            if (members[i].Compressed) {
+                ASSERT_NE(ZlibStreamLength(blob.data() + members[i].Pos, blob.size() - size_t(members[i].Pos), content), 0u);
+            } else {
+                content.assign(blob.begin() + members[i].Pos, blob.begin() + members[i].Pos + std::ptrdiff_t(source.size()));
+            }
+            EXPECT_TRUE(content == source);
+        }
+    }
 }

@@ -104,6 +104,7 @@ TEST(PeResources, Pe32PlusPackageIsReadByWindows)
     const std::string package = scratch / "Package.exe";
     Save(AttachPayloads(StubPath("builder_stub.exe")), package);
 
+    EXPECT_EQ(TPeImage::Open(package).ResourceRawOffset() % 0x1000, 0u);
     TDataModule module(package);
     ASSERT_NE(module.Handle(), nullptr);
     EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(201), MAKEINTRESOURCEA(10)), AsText(Library));
@@ -134,7 +135,7 @@ TEST(PeResources, PackageStillStartsAndHasAValidChecksum)
     const std::string package = scratch / "Package.exe";
     Save(AttachPayloads(StubPath("builder_stub.exe")), package);
 
-    EXPECT_EQ(RunCommandLine("\"" + package + "\""), 7u);
+    EXPECT_EQ(RunProgram(Quoted(package)).ExitCode, 7u);
     DWORD headerSum = 0;
     DWORD computedSum = 0;
     ASSERT_EQ(MapFileAndCheckSumA(package.c_str(), &headerSum, &computedSum), DWORD(CHECKSUM_SUCCESS));
@@ -157,7 +158,7 @@ TEST(PeResources, RebuildingReplacesPayloads)
 
     ScratchFolder scratch;
     Save(second, scratch / "Package.exe");
-    EXPECT_EQ(RunCommandLine("\"" + scratch / "Package.exe" + "\""), 7u);
+    EXPECT_EQ(RunProgram(Quoted(scratch / "Package.exe")).ExitCode, 7u);
 }
 
 TEST(PeResources, Pe32PackageIsParsedBack)
@@ -200,6 +201,8 @@ TEST(PeResources, HandMadeImagesWithoutResources)
         const size_t optional = 0x40 + 24;
         EXPECT_EQ(Get32(package.Data(), optional + 56), 0x3000u + ((resources.Size + 0xFFF) & ~0xFFFu));
         EXPECT_EQ(package.Data().size() % 0x200, 0u);
+        // At a page boundary of the file, so that the loader maps the section.
+        EXPECT_EQ(package.ResourceRawOffset() % 0x1000, 0u);
     }
 }
 

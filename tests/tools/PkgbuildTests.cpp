@@ -1,56 +1,131 @@
-// The command-line program: its three commands and its exit codes, run as a user would.
+// The command-line program: its commands, options and exit codes, run as a user would.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "ProgramRun.h"
 #include "TestSupport.h"
 
 namespace {
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-uint32_t Pkgbuild(const std::string& arguments)
+std::string WithoutCarriageReturns(std::string text)
 {
-    return RunCommandLine(Quoted(TestProgramFolder() + "\\pkgbuild.exe") + " " + arguments);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
 }
+
+// The run, its outputs' line ends made LF: the program writes the console's CR LF.
+TProgramRun Pkgbuild(const std::string& arguments)
+{
+    TProgramRun run = RunProgram(Quoted(TestProgramFolder() + "\\pkgbuild.exe") + " " + arguments);
+    run.Output = WithoutCarriageReturns(run.Output);
+    run.ErrorOutput = WithoutCarriageReturns(run.ErrorOutput);
+    return run;
+}
+
+std::string Stub() { return Quoted(TestProgramFolder() + "\\builder_stub.exe"); }
+std::string Library() { return Quoted(TestProgramFolder() + "\\Varnel.dll"); }
+
+// A project of one file in a scratch folder.
+struct TOneFileProject {
+    ScratchFolder scratch;
+    TOneFileProject()
+    {
+        WriteWholeFile(scratch / "readme.txt", "Read me.\r\n");
+        WriteWholeFile(scratch / "project.xml",
+                       "<qiv name=\"Demo\"><group path=\"[Install Path]\">"
+                       "<file source=\"readme.txt\">readme.txt</file></group></qiv>");
+    }
+    std::string BuildArguments(const std::string& out) const
+    {
+        return "build " + Quoted(scratch / "project.xml") + " --stub " + Stub() + " --library " + Library() +
+               " --out " + Quoted(out);
+    }
+};
 }
 
 TEST(Pkgbuild, BuildListExtract)
 {
-    ScratchFolder scratch;
-    WriteWholeFile(scratch / "readme.txt", "Read me.\r\n");
-    WriteWholeFile(scratch / "project.xml",
-                   "<qiv name=\"Demo\"><group path=\"[Install Path]\">"
-                   "<file source=\"readme.txt\">readme.txt</file></group></qiv>");
-    const std::string stub = Quoted(TestProgramFolder() + "\\builder_stub.exe");
-    const std::string package = Quoted(scratch / "Package.exe");
+    TOneFileProject project;
+    const std::string package = project.scratch / "Package.exe";
 
-    ASSERT_EQ(Pkgbuild("build " + Quoted(scratch / "project.xml") + " --stub " + stub + " --library " + stub +
-                       " --out " + package),
-              0u);
-    EXPECT_EQ(RunCommandLine(package), 7u);
-    EXPECT_EQ(Pkgbuild("list " + package), 0u);
-    ASSERT_EQ(Pkgbuild("extract " + package + " " + Quoted(scratch / "out")), 0u);
-    EXPECT_EQ(ReadWholeFile(scratch / "out\\files\\Install Path\\readme.txt"), "Read me.\r\n");
-    EXPECT_EQ(ReadWholeFile(scratch / "out\\Varnel.dll"), ReadWholeFile(TestProgramFolder() + "\\builder_stub.exe"));
+    const TProgramRun build = Pkgbuild(project.BuildArguments(package));
+    ASSERT_EQ(build.ExitCode, 0u) << build.ErrorOutput;
+    EXPECT_EQ(build.Output.rfind("Built " + package + " (1 files, 10 bytes of packed files, ", 0), 0u) << build.Output;
+    EXPECT_EQ(build.ErrorOutput, "");  // no progress line when the output is no terminal
+    EXPECT_EQ(RunProgram(Quoted(package)).ExitCode, 7u);
+
+    const TProgramRun list = Pkgbuild("list " + Quoted(package));
+    EXPECT_EQ(list.ExitCode, 0u);
+    EXPECT_NE(list.Output.find("A        10 B  stored [Install Path]\\readme.txt\n"), std::string::npos) << list.Output;
+    const TProgramRun raw = Pkgbuild("list --raw " + Quoted(package));
+    EXPECT_EQ(raw.ExitCode, 0u);
+    EXPECT_EQ(raw.Output.rfind("<qiv name=\"Demo\" version=\"205\">\n", 0), 0u) << raw.Output;
+
+    ASSERT_EQ(Pkgbuild("extract " + Quoted(package) + " " + Quoted(project.scratch / "out")).ExitCode, 0u);
+    EXPECT_EQ(ReadWholeFile(project.scratch / "out\\files\\Install Path\\readme.txt"), "Read me.\r\n");
+    EXPECT_EQ(ReadWholeFile(project.scratch / "out\\Varnel.dll"), ReadWholeFile(TestProgramFolder() + "\\Varnel.dll"));
+    EXPECT_TRUE(FileExists(project.scratch / "out\\DataBlob.bin"));
+    EXPECT_TRUE(FileExists(project.scratch / "out\\Script.xml"));
 }
 
-TEST(Pkgbuild, ExitCodes)
+TEST(Pkgbuild, SameInputsGiveTheSameBytes)
 {
-    ScratchFolder scratch;
+    TOneFileProject project;
+    ASSERT_EQ(Pkgbuild(project.BuildArguments(project.scratch / "First.exe")).ExitCode, 0u);
+    ASSERT_EQ(Pkgbuild(project.BuildArguments(project.scratch / "Second.exe")).ExitCode, 0u);
+    EXPECT_TRUE(ReadWholeFile(project.scratch / "First.exe") == ReadWholeFile(project.scratch / "Second.exe"));
+    EXPECT_FALSE(FileExists(project.scratch / "First.exe.blob.partial"));
+    EXPECT_FALSE(FileExists(project.scratch / "First.exe.partial"));
+}
+
+TEST(Pkgbuild, HelpAndVersion)
+{
+    for (const char* option : {"--help", "-h", "build --help"}) {
+        SCOPED_TRACE(option);
+        const TProgramRun run = Pkgbuild(option);
+        EXPECT_EQ(run.ExitCode, 0u);
+        EXPECT_EQ(run.Output.rfind("usage: pkgbuild build <project.xml>", 0), 0u) << run.Output;
+        EXPECT_NE(run.Output.find("Exit codes: 0 done, 1 an error"), std::string::npos) << run.Output;
+    }
+    const TProgramRun version = Pkgbuild("--version");
+    EXPECT_EQ(version.ExitCode, 0u);
+    EXPECT_EQ(version.Output.rfind("pkgbuild ", 0), 0u) << version.Output;
+    EXPECT_NE(version.Output.find("(script version 205, zlib "), std::string::npos) << version.Output;
+}
+
+TEST(Pkgbuild, ExitCodesAndMessages)
+{
+    TOneFileProject project;
+    const std::string& folder = project.scratch.Path();
     struct Case {
         const char* description;
         std::string arguments;
         uint32_t exitCode;
+        std::string error;  // the first line of the error output
     };
     const std::vector<Case> cases = {
-        {"no command", "", 2},
-        {"unknown command", "pack x", 2},
-        {"build without --out", "build p.xml --stub s.exe --library l.dll", 2},
-        {"unknown option", "list p.exe --verbose yes", 2},
-        {"missing package", "list " + Quoted(scratch / "none.exe"), 1},
-        {"missing project", "build " + Quoted(scratch / "none.xml") + " --stub s --library l --out o", 1},
+        {"no command", "", 2, "pkgbuild: no command given"},
+        {"unknown command", "pack x", 2, "pkgbuild: unknown command pack"},
+        {"build without --out", "build p.xml --stub s.exe --library l.dll", 2, "pkgbuild: option --out is missing"},
+        {"unknown option", "list p.exe --verbose", 2, "pkgbuild: unknown option --verbose"},
+        {"option of another command", "extract p.exe out --raw", 2, "pkgbuild: unknown option --raw"},
+        {"missing package", "list " + Quoted(folder + "\\none.exe"), 1,
+         "pkgbuild: Cannot read file " + folder + "\\none.exe"},
+        {"missing project", "build " + Quoted(folder + "\\none.xml") + " --stub s --library l --out o", 1,
+         "pkgbuild: Cannot read file " + folder + "\\none.xml"},
+        {"--out is the stub", project.BuildArguments(TestProgramFolder() + "\\builder_stub.exe"), 1,
+         "pkgbuild: --out " + TestProgramFolder() + "\\builder_stub.exe would overwrite the input " +
+             TestProgramFolder() + "\\builder_stub.exe"},
+        {"--out is a source", project.BuildArguments(folder + "\\readme.txt"), 1,
+         "pkgbuild: --out " + folder + "\\readme.txt would overwrite the input " + folder + "\\readme.txt"},
+        {"--out is the project", project.BuildArguments(folder + "\\project.xml"), 1,
+         "pkgbuild: --out " + folder + "\\project.xml would overwrite the input " + folder + "\\project.xml"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.description);
-        EXPECT_EQ(Pkgbuild(test.arguments), test.exitCode);
+        const TProgramRun run = Pkgbuild(test.arguments);
+        EXPECT_EQ(run.ExitCode, test.exitCode);
+        EXPECT_EQ(run.ErrorOutput.substr(0, run.ErrorOutput.find('\n')), test.error);
     }
+    EXPECT_EQ(ReadWholeFile(folder + "\\readme.txt"), "Read me.\r\n");
 }

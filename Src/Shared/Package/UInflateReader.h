@@ -1,6 +1,6 @@
 // Reads the inflated bytes of one zlib stream that starts at the current position of a source
 // stream. Input is taken in fixed-size blocks, so memory stays constant whatever the length
-// of the stream.
+// of the stream. The engine extracts members through it, and so does the package builder.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,8 @@
 
 class TStream;
 
-// A zlib stream that is not valid. Its message is zlib's own word for it: "error".
+// A zlib stream that is not valid, its checksum included. Its message is zlib's own word for
+// it: "error".
 class EInflateError : public Exception { public: using Exception::Exception; };
 
 class TInflateReader {
@@ -23,10 +24,19 @@ public:
     TInflateReader& operator=(const TInflateReader&) = delete;
 
     // Fills buffer with up to count inflated bytes; fewer only at the end of the zlib stream.
+    // When the stream ends right after the last byte returned, its Adler-32 trailer has been
+    // read and checked before Read returns, wherever the trailer lies in the source: a wrong
+    // checksum raises EInflateError, a source that ends before the trailer EReadError
+    // "Stream read error". A stream that goes on is not examined further.
     int32_t Read(void* buffer, int32_t count);
+
+    // True once the stream's end, its checksum checked, has been reached.
+    bool Finished() const { return finished_; }
 
 private:
     bool RefillInput();
+    void Inflate();
+    void ReadOnToTrailer();
 
     TStream& source_;
     z_stream zlib_{};
