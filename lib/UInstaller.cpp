@@ -1,5 +1,6 @@
 #include "UInstaller.h"
 
+#include "DynamicLibrary.h"
 #include "FileSystem.h"
 #include "FileStream.h"
 #include "Format.h"
@@ -91,7 +92,7 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
             SaveScript(InstallFolder() + "UnInstall.xml");
             // A missing copy leaves the uninstaller without its library, but the product is
             // installed; the run goes on as it always has.
-            CopyFileReplacing(ProgramFolder() + "Varnel.dll", InstallFolder() + "Varnel.dll");
+            CopyFileReplacing(OwnModuleFileName(), InstallFolder() + "Varnel.dll");
             RegisterUninstaller();
         }
     } catch (...) {

@@ -55,6 +55,12 @@ std::string TConsole::ReadLine(std::size_t maxLength)
     return line;
 }
 
+bool TConsole::InputIsConsole() const
+{
+    DWORD mode = 0;
+    return GetConsoleMode(input_, &mode) != FALSE;
+}
+
 TConsole& StandardConsole()
 {
     static TConsole console(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));

@@ -42,6 +42,9 @@ public:
     // any other failed read raises EInOutError.
     std::string ReadLine(std::size_t maxLength = std::string::npos);
 
+    // True when the input is a console (GetConsoleMode succeeds), false for a pipe, a file or NUL.
+    bool InputIsConsole() const;
+
 private:
     // Reads one byte; false at the end of input.
     bool ReadChar(char& c);

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <vector>
+#include "DynamicLibrary.h"
 
 TFolderEnumeration::TFolderEnumeration(const std::string& pattern)
     : find_(FindFirstFileA(pattern.c_str(), &data_)), havePending_(static_cast<bool>(find_))
@@ -102,19 +102,9 @@ void WriteFileDosDate(const std::string& fileName, int32_t dosDateTime)
 
 std::string ProgramFolder()
 {
-    // Long module paths exist; grow the buffer until the name fits.
-    std::vector<char> buffer(MAX_PATH + 1);
-    for (;;) {
-        DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0)
-            return std::string();
-        if (length < buffer.size()) {
-            std::string path(buffer.data(), length);
-            std::string::size_type end = path.find_last_of("\\:");
-            return end == std::string::npos ? std::string() : path.substr(0, end + 1);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
+    const std::string path = ProgramFileName();
+    const std::string::size_type end = path.find_last_of("\\:");
+    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
 bool CopyFileReplacing(const std::string& source, const std::string& target)
@@ -133,4 +123,9 @@ std::string CreateTemporaryFileIn(const std::string& folder)
     if (GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "vnl", 0, path) == 0)
         return std::string();
     return path;
+}
+
+bool RemoveAtRestart(const std::string& path)
+{
+    return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
 }

@@ -69,3 +69,7 @@ bool MoveFileReplacing(const std::string& source, const std::string& target);
 // Creates a new, empty file with a unique name in folder (GetTempFileNameA) and returns its
 // path; empty when no file could be created there.
 std::string CreateTemporaryFileIn(const std::string& folder);
+
+// MoveFileExA with MOVEFILE_DELAY_UNTIL_REBOOT and no target: the file, or the empty folder, is
+// deleted when the system next starts. Needs administrator rights.
+bool RemoveAtRestart(const std::string& path);
