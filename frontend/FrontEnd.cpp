@@ -1,11 +1,10 @@
 #include "FrontEnd.h"
 
-#include <windows.h>
-
 #include <new>
 
 #include "FileSystem.h"
 #include "PrivateFolder.h"
+#include "Process.h"
 
 const char* const SBannerMaker = "Made with the Varnel installer kit";
 const char* const SBannerRule = "===============================";
@@ -22,9 +21,7 @@ std::string FolderToClearOnStop;
 void WriteErrorLine(const std::string& line) noexcept
 {
     try {
-        const std::string text = line + "\r\n";
-        DWORD written = 0;
-        WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        WriteStandardError(line + "\r\n");
     } catch (...) {
         // Nothing is left to report with.
     }
@@ -107,7 +104,7 @@ void StopOnCurrentException() noexcept
     } catch (...) {
         // The process ends all the same.
     }
-    ExitProcess(static_cast<UINT>(exitCode));
+    EndProcess(static_cast<uint32_t>(exitCode));
 }
 
 void SetFolderToClearOnStop(const std::string& folder) { FolderToClearOnStop = folder; }

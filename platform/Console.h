@@ -59,3 +59,7 @@ private:
 
 // The console of the running program: its standard input and output handles.
 TConsole& StandardConsole();
+
+// Writes Text to the standard error handle as far as that works; failures are not reported
+// (this is how failures are reported).
+void WriteStandardError(const std::string& text) noexcept;

@@ -56,3 +56,5 @@ std::string QuotedArgument(const std::string& text)
     const std::size_t trailing = text.size() - (lastOther == std::string::npos ? 0 : lastOther + 1);
     return "\"" + text + std::string(trailing, '\\') + "\"";
 }
+
+void EndProcess(uint32_t exitCode) { ExitProcess(exitCode); }

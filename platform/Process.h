@@ -36,3 +36,6 @@ private:
 // quotes, with the backslashes before the closing quote doubled so that they stay backslashes.
 // Text must hold no double quote (paths never do).
 std::string QuotedArgument(const std::string& text);
+
+// Ends the running process at once with ExitCode (ExitProcess): no destructor runs.
+[[noreturn]] void EndProcess(uint32_t exitCode);

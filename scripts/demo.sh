@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: builds the demo package from demo/Demo.xml with the package builder, installs it
 # under Wine by running the package (accepting the proposed folder at the prompt), shows what it
-# installed, then runs the UnInstall.exe it left behind and shows that everything is gone again.
+# installed, then runs the UnInstall.exe it left behind and shows that everything, the folder
+# included, is gone again.
 # Exits non-zero when a step fails or leaves the wrong result.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -59,6 +60,7 @@ done
 "$WINE" reg query 'HKCU\Software\Varnel Demo' >/dev/null 2>&1 && fail "the demo's registry key is still there"
 "$WINE" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\VarnelDemo' >/dev/null 2>&1 &&
   fail "the uninstall registration is still there"
-# The running uninstaller and its library cannot delete themselves; they stay, as on Windows.
-echo "== Left in the folder (in use during the uninstall): $(cd "$INSTALLED" && ls | tr '\n' ' ')"
+# The uninstaller ran as a copy of itself, which removed the program, the library and the folder.
+[ ! -e "$INSTALLED" ] || fail "the installation folder is still there: $(cd "$INSTALLED" && ls | tr '\n' ' ')"
+echo "== The installation folder is gone"
 echo "DEMO PASSED"
