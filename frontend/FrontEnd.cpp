@@ -1,30 +1,39 @@
 #include "FrontEnd.h"
 
-#include <windows.h>
+#include <new>
 
-#include <vector>
+#include "FileSystem.h"
+#include "PrivateFolder.h"
+#include "Process.h"
 
 const char* const SBannerMaker = "Made with the Varnel installer kit";
 const char* const SBannerRule = "===============================";
 const char* const SPressReturn = "Press return to exit";
 
-std::string ExtractFolder(const std::string& path)
+namespace {
+const char* const SOutOfMemory = "Out of memory";
+const char* const SUnexpectedError = "Unexpected error";
+
+// The one folder a callback's emergency stop clears: the program's private folder while the
+// library runs from it.
+std::string FolderToClearOnStop;
+
+void WriteErrorLine(const std::string& line) noexcept
 {
-    const std::string::size_type backslash = path.find_last_of('\\');
-    if (backslash == std::string::npos) return path;
-    return path.substr(0, backslash + 1);
+    try {
+        WriteStandardError(line + "\r\n");
+    } catch (...) {
+        // Nothing is left to report with.
+    }
 }
 
-std::string ProgramFileName()
+void ReportError(int code, const char* message) noexcept
 {
-    // GetModuleFileNameA cuts the path to the buffer without saying so except through the
-    // length, so the buffer grows until the path fits with room to spare.
-    std::vector<char> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length < buffer.size()) return std::string(buffer.data(), length);
-        buffer.resize(buffer.size() * 2);
+    try {
+        WriteErrorLine("Error " + std::to_string(code) + ": " + message);
+    } catch (...) {
     }
+}
 }
 
 void WriteBanner(const std::string& title)
@@ -36,33 +45,66 @@ void WriteBanner(const std::string& title)
     console.WriteLine();
 }
 
-void VARNEL_CALL ConsoleMessage(const char* text)
+void VARNEL_CALL ConsoleMessage(const char* text) noexcept
 {
     try {
         StandardConsole().WriteLine(text ? text : "");
-    } catch (const EInOutError& error) {
-        StopOnInOutError(error);
+    } catch (...) {
+        StopOnCurrentException();
     }
+}
+
+void ClosingPrompt()
+{
+    TConsole& console = StandardConsole();
+    console.Write(SPressReturn);
+    if (console.InputIsConsole()) console.ReadLine();
 }
 
 void WaitForReturn()
 {
-    TConsole& console = StandardConsole();
-    console.WriteLine();
-    console.Write(SPressReturn);
-    console.ReadLine();
+    StandardConsole().WriteLine();
+    ClosingPrompt();
 }
 
-void ReportInOutError(const EInOutError& error)
+void ReportInOutError(const EInOutError& error) noexcept
 {
-    const std::string line =
-        "I/O error " + std::to_string(error.ErrorCode()) + ": " + error.Message() + "\r\n";
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    try {
+        WriteErrorLine("I/O error " + std::to_string(error.ErrorCode()) + ": " + error.Message());
+    } catch (...) {
+    }
 }
 
-void StopOnInOutError(const EInOutError& error)
+int ReportCurrentException() noexcept
 {
-    ReportInOutError(error);
-    ExitProcess(error.ErrorCode());
+    try {
+        throw;
+    } catch (const EInOutError& error) {
+        ReportInOutError(error);
+        return static_cast<int>(error.ErrorCode());
+    } catch (const std::bad_alloc&) {
+        ReportError(ERROR_NOT_ENOUGH_MEMORY, SOutOfMemory);
+        return ERROR_NOT_ENOUGH_MEMORY;
+    } catch (const std::exception& error) {
+        ReportError(ExitFatalError, error.what());
+    } catch (...) {
+        ReportError(ExitFatalError, SUnexpectedError);
+    }
+    return ExitFatalError;
 }
+
+void StopOnCurrentException() noexcept
+{
+    const int exitCode = ReportCurrentException();
+    try {
+        if (!FolderToClearOnStop.empty() && IsExistingFolder(FolderToClearOnStop)) {
+            RemoveFolderAndFiles(FolderToClearOnStop);
+            RemoveFolderAndFilesAtRestart(FolderToClearOnStop);
+        }
+    } catch (...) {
+        // The process ends all the same.
+    }
+    EndProcess(static_cast<uint32_t>(exitCode));
+}
+
+void SetFolderToClearOnStop(const std::string& folder) { FolderToClearOnStop = folder; }

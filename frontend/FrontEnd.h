@@ -1,5 +1,5 @@
-// What the two console programs, Install.exe and UnInstall.exe, share: their own path, the
-// banner, the message callback, the closing prompt and the handling of input or output errors.
+// What the two console programs, Install.exe and UnInstall.exe, share: the banner, the message
+// callback, the closing prompt, the exit codes and the handling of errors that end a program.
 #pragma once
 
 #include <string>
@@ -11,25 +11,42 @@ extern const char* const SBannerMaker;      // the banner line that names the ma
 extern const char* const SBannerRule;       // 31 equals signs
 extern const char* const SPressReturn;      // "Press return to exit"
 
-// Path up to and including its last backslash; a path without a backslash is returned unchanged.
-std::string ExtractFolder(const std::string& path);
-
-// The full path of the running program's file (GetModuleFileNameA of the main module).
-std::string ProgramFileName();
+// Exit codes of both programs. An input or output error ends a program with the system's error
+// number instead.
+constexpr int ExitSucceeded = 0;    // the run succeeded
+constexpr int ExitRunFailed = 1;    // the library reported a failure
+constexpr int ExitFatalError = 2;   // the program itself could not go on (or refused its command line)
 
 // Title, maker line, rule, then one empty line.
 void WriteBanner(const std::string& title);
 
-// The message callback of both programs: each message becomes one console line. An input or
-// output error ends the process at once, since no exception may pass back into the library.
-void VARNEL_CALL ConsoleMessage(const char* text);
+// The message callback of both programs: each message becomes one console line. Nothing may
+// pass back into the library, so an error that keeps the line from being written ends the
+// process (StopOnCurrentException).
+void VARNEL_CALL ConsoleMessage(const char* text) noexcept;
 
-// The normal end of both programs: an empty line, "Press return to exit" without a line end,
-// then one line of input, which is discarded (at the end of input this does not wait).
+// "Press return to exit" without a line end, then one line of input, which is discarded. When the
+// input is not a console (a pipe, a file, NUL), nobody sits there to press return: the prompt is
+// written and the program does not wait, so that a deployment tool holding the pipe open never
+// hangs.
+void ClosingPrompt();
+
+// The normal end of both programs: an empty line, then the closing prompt.
 void WaitForReturn();
 
 // Writes a line naming the error and its code to the standard error handle, as far as that works.
-void ReportInOutError(const EInOutError& error);
+void ReportInOutError(const EInOutError& error) noexcept;
 
-// ReportInOutError, then ends the process with the error code as its exit code.
-[[noreturn]] void StopOnInOutError(const EInOutError& error);
+// For the handler of an exception in flight (inside a catch): reports it on standard error and
+// returns the exit code it stands for: an input or output error its error number, running out
+// of memory ERROR_NOT_ENOUGH_MEMORY, anything else ExitFatalError.
+int ReportCurrentException() noexcept;
+
+// For callbacks, which must not let an exception pass back into the library: reports the
+// exception in flight, clears the folder named by SetFolderToClearOnStop as far as it can, and
+// ends the process with the exception's exit code.
+[[noreturn]] void StopOnCurrentException() noexcept;
+
+// The private folder that StopOnCurrentException clears before it ends the process; its files
+// that are in use then (the loaded library) are removed at the next restart. Empty: none.
+void SetFolderToClearOnStop(const std::string& folder);

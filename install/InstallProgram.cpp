@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "Console.h"
-#include "Format.h"
+#include "DynamicLibrary.h"
 #include "FrontEnd.h"
+#include "NewFile.h"
+#include "PackageFormat.h"
+#include "Path.h"
 #include "Resource.h"
 
 const char* const SInstallTitle = "Pakvane Install Program v2";
@@ -23,80 +26,38 @@ const char* const SQueryLine2 = "or press return to accept the following path:";
 
 // The longest answer taken at the folder prompt; the query buffer holds 260 characters.
 constexpr std::size_t MaxAnswerLength = 255;
-
-// GetProcAddress hands out a generic function pointer; the entry point's real type is known
-// only by its name. The detour through void* keeps the compiler's cast check quiet.
-template <typename Entry>
-Entry EntryPoint(HMODULE library, const char* name)
-{
-    return reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
 
-[[noreturn]] void RaiseFileError(const char* format, const std::string& fileName, DWORD errorCode)
-{
-    throw EInOutError(FormatText(format, {fileName}), errorCode);
-}
+TInstallProgram::~TInstallProgram() { RemovePrivateFolder(); }
 
-// Writes Size bytes to a new file, replacing any file of that name, in one write.
-void WriteNewFile(const std::string& fileName, const void* data, DWORD size)
-{
-    UniqueFile file(CreateFileA(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) RaiseFileError("Cannot create file %s", fileName, GetLastError());
-    DWORD written = 0;
-    if (!WriteFile(file.get(), data, size, &written, nullptr))
-        RaiseFileError("Cannot write file %s", fileName, GetLastError());
-    if (written != size) RaiseFileError("Cannot write file %s", fileName, ShortWriteErrorCode);
-    if (!CloseHandle(file.release())) RaiseFileError("Cannot close file %s", fileName, GetLastError());
-}
-
-// A date long before any run: an extracted script carries it, so that a script written
-// over it by the run can be told apart even when both writes fall in the same clock tick.
-FILETIME ExtractionStamp()
-{
-    SYSTEMTIME stamp{};
-    stamp.wYear = 1980;
-    stamp.wMonth = 1;
-    stamp.wDay = 2;
-    stamp.wHour = 12;
-    FILETIME time{};
-    SystemTimeToFileTime(&stamp, &time);
-    return time;
-}
-
-// The file's last-write time; zero when it cannot be read (the file is gone).
-FILETIME LastWriteTime(const std::string& fileName)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExA(fileName.c_str(), GetFileExInfoStandard, &data)) return FILETIME{};
-    return data.ftLastWriteTime;
-}
-}
-
-int TInstallProgram::Run(const std::string& installPath)
+int TInstallProgram::Run(const TInstallCommand& command)
 {
     WriteBanner(SInstallTitle);
-    SetPaths(ProgramFileName());
-    if (!ExtractResource(LibraryResourceId, LibraryPath)) return FatalError(SLibraryAbsent);
-    if (!ExtractResource(DataResourceId, DataPath)) return FatalError(SDataAbsent);
-    if (!ExtractResource(ScriptResourceId, ScriptPath)) return FatalError(SScriptAbsent);
-    StampExtractedScript();
+    if (command.Kind == TInstallCommand::TKind::Usage) {
+        StandardConsole().Write(UsageText(ExtractFileName(ProgramFileName())));
+        return ExitSucceeded;
+    }
+    if (command.Kind == TInstallCommand::TKind::Refused) return FatalError(command.Reason);
+    MakePrivateFolder();
+    if (!ExtractResource(PackageFormat::LibraryResource, LibraryPath)) return FatalError(SLibraryAbsent);
+    if (!ExtractResource(PackageFormat::BlobResource, DataPath)) return FatalError(SDataAbsent);
+    if (!ExtractResource(PackageFormat::ScriptResource, ScriptPath)) return FatalError(SScriptAbsent);
     if (const char* failure = BindLibrary(LibraryPath)) return FatalError(failure);
     SetMsgProc(ConsoleMessage);
     SetQueryProc(ConsoleQueryPath);
-    ReportOutcome(Install(ScriptPath.c_str(), DataPath.c_str(), installPath.c_str()));
-    UnloadLibrary();
-    DeleteExtractedFiles();
+    const int exitCode = ReportOutcome(Install(ScriptPath.c_str(), DataPath.c_str(), command.Folder.c_str()));
+    RemovePrivateFolder();
     WaitForReturn();
-    return 0;
+    return exitCode;
 }
 
-void TInstallProgram::SetPaths(const std::string& programFileName)
+void TInstallProgram::MakePrivateFolder()
 {
-    const std::string folder = ExtractFolder(programFileName);
-    LibraryPath = folder + "Varnel.dll";
-    ScriptPath = folder + "UnInstall.xml";
-    DataPath = folder + "Install.xml";
+    folder_ = std::make_unique<TPrivateFolder>();
+    const std::string& folder = folder_->Path();
+    LibraryPath = folder + PackageFormat::LibraryFileName;
+    ScriptPath = folder + PackageFormat::ScriptFileName;
+    DataPath = folder + PackageFormat::BlobFileName;
 }
 
 bool TInstallProgram::ExtractResource(int id, const std::string& fileName)
@@ -109,12 +70,14 @@ bool TInstallProgram::ExtractResource(int id, const std::string& fileName)
 
 const char* TInstallProgram::BindLibrary(const std::string& path)
 {
-    library_.reset(LoadLibraryA(path.c_str()));
+    library_ = LoadDynamicLibrary(path);
     if (!library_) return SCannotLoadLibrary;
-    Install = EntryPoint<TInstallProc>(library_.get(), "Install");
-    SetMsgProc = EntryPoint<TSetMsgProcProc>(library_.get(), "SetMsgProc");
-    SetQueryProc = EntryPoint<TSetQueryProcProc>(library_.get(), "SetQueryProc");
-    ErrorStr = EntryPoint<TErrorStrProc>(library_.get(), "ErrorStr");
+    // A callback that must end the process while the library runs clears the folder first.
+    SetFolderToClearOnStop(folder_->Path());
+    Install = FindExportAs<TInstallProc>(library_.get(), InstallExportName);
+    SetMsgProc = FindExportAs<TSetMsgProcProc>(library_.get(), SetMsgProcExportName);
+    SetQueryProc = FindExportAs<TSetQueryProcProc>(library_.get(), SetQueryProcExportName);
+    ErrorStr = FindExportAs<TErrorStrProc>(library_.get(), ErrorStrExportName);
     if (!Install || !SetMsgProc || !SetQueryProc || !ErrorStr) return SCannotCallLibrary;
     return nullptr;
 }
@@ -128,69 +91,52 @@ void TInstallProgram::UnloadLibrary()
     library_.reset();
 }
 
-int TInstallProgram::FatalError(const std::string& text)
+void TInstallProgram::RemovePrivateFolder()
 {
     UnloadLibrary();
+    SetFolderToClearOnStop(std::string());
+    folder_.reset();
+}
+
+int TInstallProgram::FatalError(const std::string& text)
+{
+    RemovePrivateFolder();
     TConsole& console = StandardConsole();
     console.WriteLine(SFatalPrefix + text);
     console.WriteLine(SPressReturn);
-    console.ReadLine();
-    return 0;
+    if (console.InputIsConsole()) console.ReadLine();
+    return ExitFatalError;
 }
 
-void TInstallProgram::ReportOutcome(VarnelBool result)
+int TInstallProgram::ReportOutcome(VarnelBool result)
 {
     if (result != 0) {
         StandardConsole().WriteLine(SSuccess);
-        return;
+        return ExitSucceeded;
     }
     const char* error = ErrorStr();
     StandardConsole().WriteLine(SInstallFailedPrefix + std::string(error ? error : ""));
+    return ExitRunFailed;
 }
 
-// When the installation folder is the program's own folder, the run writes the uninstall script
-// over the extracted script (and its library copy is the extracted library itself). Those two
-// files then belong to the installation and must stay. The stamp makes the run's write visible:
-// whatever the run writes gets the current time, never the old stamp.
-void TInstallProgram::StampExtractedScript()
-{
-    const FILETIME stamp = ExtractionStamp();
-    UniqueFile file(CreateFileA(ScriptPath.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file) SetFileTime(file.get(), nullptr, nullptr, &stamp);
-    file.reset();
-    // Compared with what the file system kept, not with the stamp itself: a file system may
-    // round the time, or refuse the stamp, and the comparison must still hold.
-    extractedScriptTime_ = LastWriteTime(ScriptPath);
-}
-
-bool TInstallProgram::ScriptReplacedByRun() const
-{
-    const FILETIME now = LastWriteTime(ScriptPath);
-    const bool exists = now.dwLowDateTime != 0 || now.dwHighDateTime != 0;
-    return exists && CompareFileTime(&now, &extractedScriptTime_) != 0;
-}
-
-void TInstallProgram::DeleteExtractedFiles()
-{
-    const bool keepUninstaller = ScriptReplacedByRun();
-    if (!keepUninstaller) DeleteFileA(LibraryPath.c_str());
-    if (!keepUninstaller) DeleteFileA(ScriptPath.c_str());
-    DeleteFileA(DataPath.c_str());
-}
-
-void VARNEL_CALL ConsoleQueryPath(char* buffer)
+void VARNEL_CALL ConsoleQueryPath(char* buffer) noexcept
 {
     try {
         TConsole& console = StandardConsole();
-        console.WriteLine(SQueryLine1);
-        console.WriteLine(SQueryLine2);
-        console.WriteLine(buffer);
-        const std::string answer = console.ReadLine(MaxAnswerLength);
-        if (answer.empty()) return;
-        std::memcpy(buffer, answer.data(), answer.size());
-        buffer[answer.size()] = '\0';
-    } catch (const EInOutError& error) {
-        StopOnInOutError(error);
+        for (;;) {
+            console.WriteLine(SQueryLine1);
+            console.WriteLine(SQueryLine2);
+            console.WriteLine(buffer);
+            const std::string folder = FolderFromAnswer(console.ReadLine(MaxAnswerLength));
+            if (folder.empty()) return;
+            if (IsFullPath(folder)) {
+                std::memcpy(buffer, folder.data(), folder.size());
+                buffer[folder.size()] = '\0';
+                return;
+            }
+            console.WriteLine(NotFullPathReason(folder));
+        }
+    } catch (...) {
+        StopOnCurrentException();
     }
 }

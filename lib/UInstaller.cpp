@@ -45,7 +45,7 @@ void CheckRegistrationId(const TXMLTag& root)
 // The library's own file: the front end may have loaded it from anywhere.
 std::string LibraryFile()
 {
-    return ModuleFileContaining(reinterpret_cast<const void*>(&CheckVersion));
+    return OwnModuleFileName();
 }
 
 bool IsSameFile(const std::string& a, const std::string& b)

@@ -55,8 +55,20 @@ std::string TConsole::ReadLine(std::size_t maxLength)
     return line;
 }
 
+bool TConsole::InputIsConsole() const
+{
+    DWORD mode = 0;
+    return GetConsoleMode(input_, &mode) != FALSE;
+}
+
 TConsole& StandardConsole()
 {
     static TConsole console(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
     return console;
+}
+
+void WriteStandardError(const std::string& text) noexcept
+{
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }

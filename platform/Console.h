@@ -42,6 +42,9 @@ public:
     // any other failed read raises EInOutError.
     std::string ReadLine(std::size_t maxLength = std::string::npos);
 
+    // True when the input is a console (GetConsoleMode succeeds), false for a pipe, a file or NUL.
+    bool InputIsConsole() const;
+
 private:
     // Reads one byte; false at the end of input.
     bool ReadChar(char& c);
@@ -56,3 +59,7 @@ private:
 
 // The console of the running program: its standard input and output handles.
 TConsole& StandardConsole();
+
+// Writes Text to the standard error handle as far as that works; failures are not reported
+// (this is how failures are reported).
+void WriteStandardError(const std::string& text) noexcept;

@@ -22,12 +22,10 @@ void* FindExport(HMODULE library, const char* name)
     return reinterpret_cast<void*>(GetProcAddress(library, name));
 }
 
-std::string ModuleFileContaining(const void* address)
+std::string ModuleFileName(HMODULE module)
 {
-    HMODULE module = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            static_cast<const char*>(address), &module))
-        return std::string();
+    // GetModuleFileNameA cuts the path to the buffer and tells so only through the length, so
+    // the buffer grows until the path fits with room to spare.
     std::vector<char> buffer(MAX_PATH + 1);
     for (;;) {
         const DWORD length = GetModuleFileNameA(module, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -35,4 +33,27 @@ std::string ModuleFileContaining(const void* address)
         if (length < buffer.size()) return std::string(buffer.data(), length);
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::string ProgramFileName() { return ModuleFileName(nullptr); }
+
+std::string OwnModuleFileName()
+{
+    // Any address of this function's own code names the module it was linked into.
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>(&OwnModuleFileName), &self))
+        return std::string();
+    return ModuleFileName(self);
+}
+
+void RestrictLibrarySearchToSystemFolder()
+{
+    // SetDefaultDllDirectories is looked up by name because older systems lack it; there,
+    // SetDllDirectoryA("") at least drops the current folder from the search.
+    using TSetDefaultDllDirectories = BOOL(WINAPI*)(DWORD);
+    const auto setDefaultDllDirectories = FindExportAs<TSetDefaultDllDirectories>(
+        GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories");
+    if (setDefaultDllDirectories) setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    SetDllDirectoryA("");
 }

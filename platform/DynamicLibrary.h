@@ -14,6 +14,24 @@ UniqueModule LoadDynamicLibrary(const std::string& fileName);
 // address to the export's real type, which only it knows.
 void* FindExport(HMODULE library, const char* name);
 
-// The full path of the module (program or library) whose code or data holds address
-// (GetModuleHandleExA, GetModuleFileNameA); empty when none does.
-std::string ModuleFileContaining(const void* address);
+// An export of the library as a pointer of the caller's type, which only the caller knows;
+// null when the library has no export of that name.
+template <typename Entry>
+Entry FindExportAs(HMODULE library, const char* name)
+{
+    return reinterpret_cast<Entry>(FindExport(library, name));
+}
+
+// The full path of a loaded module's file (GetModuleFileNameA); null stands for the program.
+// Empty when the system cannot tell.
+std::string ModuleFileName(HMODULE module);
+// The full path of the running program's file.
+std::string ProgramFileName();
+// The full path of the file this code is linked into: Varnel.dll inside the library, the
+// program's file inside a program.
+std::string OwnModuleFileName();
+
+// Limits the search for libraries loaded by name to the system folder, so that a DLL planted
+// in the program's folder or the current folder is never loaded in place of a system one.
+// Libraries loaded by full path are not affected.
+void RestrictLibrarySearchToSystemFolder();

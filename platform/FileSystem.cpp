@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <vector>
+#include "DynamicLibrary.h"
 
 TFolderEnumeration::TFolderEnumeration(const std::string& pattern)
     : find_(FindFirstFileA(pattern.c_str(), &data_)), havePending_(static_cast<bool>(find_))
@@ -150,19 +150,9 @@ bool WriteFileStamp(const std::string& path, const TFileStamp& stamp)
 
 std::string ProgramFolder()
 {
-    // Long module paths exist; grow the buffer until the name fits.
-    std::vector<char> buffer(MAX_PATH + 1);
-    for (;;) {
-        DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0)
-            return std::string();
-        if (length < buffer.size()) {
-            std::string path(buffer.data(), length);
-            std::string::size_type end = path.find_last_of("\\:");
-            return end == std::string::npos ? std::string() : path.substr(0, end + 1);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
+    const std::string path = ProgramFileName();
+    const std::string::size_type end = path.find_last_of("\\:");
+    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
 bool CopyFileReplacing(const std::string& source, const std::string& target)
@@ -192,4 +182,9 @@ std::string FullPathName(const std::string& path)
         if (length < buffer.size()) return std::string(buffer.data(), length);
         buffer.resize(length + 1);
     }
+}
+
+bool RemoveAtRestart(const std::string& path)
+{
+    return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
 }

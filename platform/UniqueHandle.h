@@ -90,3 +90,10 @@ using UniqueFind = UniqueAny<FindHandlePolicy>;
 using UniqueHKey = UniqueAny<RegKeyPolicy>;
 using UniqueModule = UniqueAny<ModulePolicy>;
 using UniqueInterface = UniqueAny<InterfacePolicy>;
+
+struct LocalMemoryPolicy {  // memory the system allocated for the caller with LocalAlloc
+    using Type = HLOCAL;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type h) { LocalFree(h); }
+};
+using UniqueLocalMemory = UniqueAny<LocalMemoryPolicy>;

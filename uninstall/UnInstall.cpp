@@ -1,8 +1,14 @@
 // UnInstall.exe: removes an installed product through Varnel.dll and the uninstall script that
-// lie next to it. The library is bound by the loader through its import library.
+// lie next to it. The library is bound by the loader through its import library. Started from
+// the installation folder, the program hands the work to a copy of itself (UnInstallCopy.h), so
+// that nothing of the product stays behind.
 #include <string>
+#include <vector>
 
+#include "FileSystem.h"
 #include "FrontEnd.h"
+#include "PackageFormat.h"
+#include "UnInstallCopy.h"
 #include "VarnelImports.h"
 
 namespace {
@@ -16,24 +22,26 @@ std::string LastErrorText()
     return text ? text : "";
 }
 
-int RunUninstall()
+int RunUninstall(const std::string& scriptPath)
 {
     WriteBanner(SUninstallTitle);
     SetMsgProc(ConsoleMessage);
-    const std::string scriptPath = ExtractFolder(ProgramFileName()) + "UnInstall.xml";
     const bool succeeded = UnInstall(scriptPath.c_str()) != 0;
     StandardConsole().WriteLine((succeeded ? SSuccessPrefix : SUninstallFailedPrefix) + LastErrorText());
     WaitForReturn();
-    return 0;
+    return succeeded ? ExitSucceeded : ExitRunFailed;
 }
 }
 
-int main()
+int main(int argc, char* argv[])
 {
+    // Arguments mean nothing to the user's program; only the original's copy gets its own.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
-        return RunUninstall();
-    } catch (const EInOutError& error) {
-        ReportInOutError(error);
-        return static_cast<int>(error.ErrorCode());
+        if (const std::optional<TCopyLink> link = ReadCopyLink(arguments)) return RunAsCopy(*link, RunUninstall);
+        if (const std::optional<int> exitCode = RunThroughCopy()) return *exitCode;
+        return RunUninstall(ProgramFolder() + PackageFormat::ScriptFileName);
+    } catch (...) {
+        return ReportCurrentException();
     }
 }

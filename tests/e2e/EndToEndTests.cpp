@@ -31,11 +31,6 @@ std::vector<std::string> FolderEntries(const std::string& folder)
     return names;
 }
 
-std::string UninstallFailedOutput(const std::string& installFolder)
-{
-    return UninstallBanner + Line("Uninstall failed: Cannot open file " + installFolder + "\\UnInstall.xml") +
-           ClosingPrompt;
-}
 }
 
 TEST_F(E2eProduct, InstallsIntoQuotedFolderArgumentAndUninstallsCompletely)
@@ -62,15 +57,7 @@ TEST_F(E2eProduct, InstallsIntoQuotedFolderArgumentAndUninstallsCompletely)
     EXPECT_EQ(0u, uninstall.ExitCode);
     EXPECT_EQ(Quoted(target + "\\probe.exe") + " removing", ReadWholeFile(uninstallRecord));
     ExpectStandardUninstalled(target);
-    EXPECT_EQ((std::vector<std::string>{"UnInstall.exe", "Varnel.dll"}), FolderEntries(target));
-
-    // The uninstall script is gone: a second run fails and changes nothing.
-    DeleteFileA(uninstallRecord.c_str());
-    const TProgramRun again = RunUninstaller(target);
-    EXPECT_EQ(UninstallFailedOutput(target), again.Output);
-    EXPECT_EQ(0u, again.ExitCode);
-    EXPECT_FALSE(FileExists(uninstallRecord));
-    EXPECT_EQ((std::vector<std::string>{"UnInstall.exe", "Varnel.dll"}), FolderEntries(target));
+    EXPECT_FALSE(DirectoryExists(target));
 }
 
 TEST_F(E2eProduct, PromptAnswerChoosesTheFolder)
@@ -123,16 +110,17 @@ TEST_F(E2eProduct, LongPromptAnswerIsCutTo255Characters)
     const std::string::size_type ending = install.Output.rfind("\r\n", install.Output.size() - ClosingPrompt.size() - 3);
     ASSERT_NE(std::string::npos, ending);
     const std::string outcome = install.Output.substr(ending + 2);
-    EXPECT_TRUE(outcome == Line("Success") + ClosingPrompt || outcome.rfind("Install failed: ", 0) == 0) << install.Output;
+    const bool succeeded = outcome == Line("Success") + ClosingPrompt;
+    EXPECT_TRUE(succeeded || outcome.rfind("Install failed: ", 0) == 0) << install.Output;
     EXPECT_EQ(std::string::npos, install.Output.find('#')) << "the rest of the line was used";
-    EXPECT_EQ(0u, install.ExitCode);
+    EXPECT_EQ(succeeded ? 0u : 1u, install.ExitCode);
     ExpectOnlyPackageLeft();
     EXPECT_FALSE(DirectoryExists(defaultFolder));
     RemoveLongTree(cut);
     EXPECT_FALSE(DirectoryExists(cut));
 }
 
-TEST_F(E2eProduct, StubWithoutPayloadsFailsAndKeepsWhatItWrote)
+TEST_F(E2eProduct, StubWithoutPayloadsFailsAndLeavesNothing)
 {
     struct Case {
         const char* Name;
@@ -143,19 +131,15 @@ TEST_F(E2eProduct, StubWithoutPayloadsFailsAndKeepsWhatItWrote)
     const std::string library = ReadWholeFile(BuiltProgram("Varnel.dll"));
     const std::vector<Case> cases = {
         {"the bare stub", {}, "Installation library not present", {"Package.exe"}},
-        {"the library alone", {{201, library}}, "No files to install are present", {"Package.exe", "Varnel.dll"}},
+        {"the library alone", {{201, library}}, "No files to install are present", {"Package.exe"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         MakePackage(PackageFile(), c.Payloads);
         const TProgramRun run = RunPackage("", "\r\n");
         EXPECT_EQ(InstallBanner + Line("INSTALL FAILED: " + c.Message) + Line("Press return to exit"), run.Output);
-        EXPECT_EQ(0u, run.ExitCode);
+        EXPECT_EQ(2u, run.ExitCode);
         EXPECT_EQ(c.Left, FolderEntries(PackageFolder()));
-        if (FileExists(PackageFolder() + "\\Varnel.dll")) {
-            EXPECT_EQ(library, ReadWholeFile(PackageFolder() + "\\Varnel.dll"));
-        }
-        RemoveTree(PackageFolder() + "\\Varnel.dll");
     }
 }
 
@@ -224,14 +208,14 @@ TEST_F(E2eProduct, SeveralGroupsInstallAndUninstallWithThePackageBuilderProgram)
         Line("Removing folder " + target + "\\Logs and all contents") + Line("Success: ") + ClosingPrompt;
     EXPECT_EQ(expectedUninstall, uninstall.Output);
     EXPECT_EQ(0u, uninstall.ExitCode);
-    EXPECT_EQ((std::vector<std::string>{"UnInstall.exe", "Varnel.dll"}), FolderEntries(target));
+    EXPECT_FALSE(DirectoryExists(target));
     EXPECT_FALSE(RegistryKeyPresent(HKEY_LOCAL_MACHINE, RegistrationKey()));
 }
 
 TEST_F(E2eProduct, InstallIntoThePackagesOwnFolderKeepsTheUninstaller)
 {
-    // The uninstall script and the library copy then lie where Install.exe extracted its own
-    // script and library; they must outlive the clean-up of the extracted files.
+    // The uninstall script and the library copy then lie beside the package; they must outlive
+    // the clean-up of what Install.exe extracted.
     WriteSources();
     BuildPackage(StandardProject({"[Program Files]\\Varnel E2E", 1}));
     const std::string target = PackageFolder();
@@ -246,5 +230,5 @@ TEST_F(E2eProduct, InstallIntoThePackagesOwnFolderKeepsTheUninstaller)
     EXPECT_EQ(StandardUninstallOutput(target), uninstall.Output);
     EXPECT_EQ(0u, uninstall.ExitCode);
     ExpectStandardUninstalled(target);
-    EXPECT_EQ((std::vector<std::string>{"Package.exe", "UnInstall.exe", "Varnel.dll"}), FolderEntries(target));
+    EXPECT_EQ((std::vector<std::string>{"Package.exe"}), FolderEntries(target));
 }

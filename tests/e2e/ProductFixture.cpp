@@ -215,10 +215,10 @@ void E2eProduct::ExpectStandardInstalled(const std::string& folder)
 
 void E2eProduct::ExpectStandardUninstalled(const std::string& folder)
 {
-    // UnInstall.exe and the library it is bound to are in use while it runs: their deletion
-    // fails and is ignored, so they and the folder stay.
-    EXPECT_TRUE(FileExists(folder + "\\UnInstall.exe"));
-    EXPECT_TRUE(FileExists(folder + "\\Varnel.dll"));
+    // UnInstall.exe hands the uninstall to a copy of itself, which removes the program and the
+    // library once the original has ended.
+    EXPECT_FALSE(FileExists(folder + "\\UnInstall.exe"));
+    EXPECT_FALSE(FileExists(folder + "\\Varnel.dll"));
     EXPECT_FALSE(FileExists(folder + "\\probe.exe"));
     EXPECT_FALSE(FileExists(folder + "\\readme.txt"));
     EXPECT_FALSE(FileExists(folder + "\\UnInstall.xml"));

@@ -8,6 +8,7 @@
 
 #include "Console.h"
 #include "FrontEnd.h"
+#include "Path.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST(Console, WriteToClosedPipeRaisesWithErrorCode)
     }
 }
 
-TEST(FrontEnd, ExtractFolderKeepsEverythingUpToTheLastBackslash)
+TEST(Path, ExtractFolderKeepsEverythingUpToTheLastBackslash)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"C:\\Downloads\\Install.exe", "C:\\Downloads\\"},
@@ -127,5 +128,31 @@ TEST(FrontEnd, ExtractFolderKeepsEverythingUpToTheLastBackslash)
     for (const auto& [path, folder] : cases) {
         SCOPED_TRACE(path);
         EXPECT_EQ(folder, ExtractFolder(path));
+    }
+}
+
+TEST(Path, FullPathsNameTheirDriveOrShare)
+{
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"C:\\", true},
+        {"c:\\Program Files\\App", true},
+        {"D:/Apps", true},
+        {"\\\\server\\share\\App", true},
+        {"\\\\?\\C:\\App", true},
+        {"", false},
+        {"App", false},
+        {"..\\App", false},
+        {"C:", false},
+        {"C:App", false},
+        {"\\App", false},
+        {"/App", false},
+        {"\\\\", false},
+        {"\\\\\\server", false},
+        {"1:\\App", false},
+        {" C:\\App", false},
+    };
+    for (const auto& [path, full] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(full, IsFullPath(path));
     }
 }

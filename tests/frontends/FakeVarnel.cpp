@@ -8,11 +8,17 @@
 //   fail [TEXT]         end the run with a false result and TEXT as the error text
 //   load NAME           load the library NAME the ordinary way, and report "Loaded NAME" or
 //                       "Cannot load NAME"
+//   security            report "Folder security: SDDL" for the folder this library lies in
+//                       (owner and access list)
+//   rendezvous FOLDER   leave a file of this process in FOLDER and wait (at most 20 seconds) until
+//                       another process has left one too; report "Met" or "Alone"
+//   remove-script       delete the script, as a successful uninstall run does
 // A script that cannot be opened fails with "Cannot open file %s".
 #define VARNEL_BUILDING_LIBRARY
 #include "VarnelImports.h"
 
 #include <windows.h>
+#include <sddl.h>
 
 #include <fstream>
 #include <string>
@@ -53,6 +59,44 @@ void Query(const std::string& proposal)
     Report("Chosen: [" + std::string(buffer) + "]");
 }
 
+std::string OwnFolderSecurity()
+{
+    std::string folder = OwnFileName();
+    folder.erase(folder.find_last_of('\\'));
+    DWORD size = 0;
+    const SECURITY_INFORMATION parts = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    GetFileSecurityA(folder.c_str(), parts, nullptr, 0, &size);
+    std::string descriptor(size, '\0');
+    char* text = nullptr;
+    if (!GetFileSecurityA(folder.c_str(), parts, descriptor.data(), size, &size) ||
+        !ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor.data(), SDDL_REVISION_1, parts, &text, nullptr))
+        return "unreadable";
+    const std::string result = text;
+    LocalFree(text);
+    return result;
+}
+
+int ArrivedCount(const std::string& folder)
+{
+    int count = 0;
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((folder + "\\arrived-*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do ++count; while (FindNextFileA(find, &entry));
+    FindClose(find);
+    return count;
+}
+
+bool Rendezvous(const std::string& folder)
+{
+    std::ofstream(folder + "\\arrived-" + std::to_string(GetCurrentProcessId()));
+    for (int waited = 0; waited < 200; ++waited) {
+        if (ArrivedCount(folder) >= 2) return true;
+        Sleep(100);
+    }
+    return false;
+}
+
 VarnelBool Run(const char* scriptFile, const char* dataFile, const char* installPath)
 {
     std::ifstream script(scriptFile ? scriptFile : "", std::ios::binary);
@@ -60,6 +104,7 @@ VarnelBool Run(const char* scriptFile, const char* dataFile, const char* install
         ErrorText = "Cannot open file " + std::string(scriptFile ? scriptFile : "");
         return VarnelFalse;
     }
+    bool removeScript = false;
     std::string line;
     while (std::getline(script, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -75,11 +120,16 @@ VarnelBool Run(const char* scriptFile, const char* dataFile, const char* install
             Report((library ? "Loaded " : "Cannot load ") + argument);
             if (library) FreeLibrary(library);
         }
+        if (command == "security") Report("Folder security: " + OwnFolderSecurity());
+        if (command == "rendezvous") Report(Rendezvous(argument) ? "Met" : "Alone");
+        if (command == "remove-script") removeScript = true;
         if (command == "fail") {
             ErrorText = argument;
             return VarnelFalse;
         }
     }
+    script.close();  // the script cannot be deleted while it is open
+    if (removeScript) DeleteFileA(scriptFile);
     return VarnelTrue;
 }
 }

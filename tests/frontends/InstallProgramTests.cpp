@@ -1,16 +1,22 @@
 // Install.exe run as a user runs it: a package made from the built program, piped console input,
 // and the console text, exit code and files checked afterwards. The library in these packages is
-// a stand-in with the real one's exports (FakeVarnel.cpp).
+// a stand-in with the real one's exports (FakeVarnel.cpp). Every run has a temporary folder of
+// the test's own, where the program makes its private folder, and which must be empty again
+// after every way the program ends.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <sddl.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PackageFixture.h"
 #include "ProgramRun.h"
+#include "TemporaryFolder.h"
 #include "TestSupport.h"
+#include "UniqueHandle.h"
 
 namespace {
 const std::string Banner =
@@ -30,14 +36,42 @@ std::string FatalOutput(const std::string& message)
     return Banner + "INSTALL FAILED: " + message + "\r\nPress return to exit\r\n";
 }
 
+std::string NotFullPath(const std::string& folder)
+{
+    return "The installation folder must be a full path (C:\\... or \\\\server\\share\\...): " + folder;
+}
+
+bool CreateFolderWithDescriptor(const std::string& path, const char* descriptorText)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(descriptorText, SDDL_REVISION_1, &descriptor, nullptr))
+        return false;
+    UniqueLocalMemory owner(descriptor);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    return CreateDirectoryA(path.c_str(), &attributes) != FALSE;
+}
+
+// The folder's owner and access list as text (SDDL).
+std::string FolderDescriptor(const std::string& path)
+{
+    const SECURITY_INFORMATION parts = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    DWORD size = 0;
+    GetFileSecurityA(path.c_str(), parts, nullptr, 0, &size);
+    std::string descriptor(size, '\0');
+    char* text = nullptr;
+    if (!GetFileSecurityA(path.c_str(), parts, descriptor.data(), size, &size) ||
+        !ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor.data(), SDDL_REVISION_1, parts, &text, nullptr))
+        return std::string();
+    UniqueLocalMemory owner(text);
+    return text;
+}
+
 std::string FakeLibrary() { return ReadWholeFile(BuiltProgram("fakevarnel\\Varnel.dll")); }
 
 class InstallProgram : public ::testing::Test {
 protected:
     std::string PackageFile() const { return folder / "Install.exe"; }
-    std::string LibraryFile() const { return folder / "Varnel.dll"; }
-    std::string ScriptFile() const { return folder / "UnInstall.xml"; }
-    std::string DataFile() const { return folder / "Install.xml"; }
+    std::string TemporaryFolder() const { return folder / "tmp"; }
 
     TProgramRun RunPackage(const std::vector<TPayload>& payloads, const std::string& arguments = "",
                            const std::string& input = "")
@@ -52,60 +86,42 @@ protected:
         return RunPackage({{201, FakeLibrary()}, {202, BinaryBytes}, {203, script}}, arguments, input);
     }
 
-    void ExpectExtractedFilesGone()
+    std::string Masked(const std::string& output) const { return MaskPrivateFolders(output, TemporaryFolder()); }
+
+    void ExpectNothingLeft()
     {
-        EXPECT_FALSE(FileExists(LibraryFile()));
-        EXPECT_FALSE(FileExists(ScriptFile()));
-        EXPECT_FALSE(FileExists(DataFile()));
+        EXPECT_EQ(std::vector<std::string>{}, SortedEntries(TemporaryFolder()));
+        EXPECT_EQ((std::vector<std::string>{"Install.exe", "tmp"}), SortedEntries(folder.Path()));
     }
 
     ScratchFolder folder;
+    TTemporaryFolderOverride temporary{folder / "tmp"};
 };
 }
 
-TEST_F(InstallProgram, AbsentResourceEndsWithFatalErrorAndKeepsFilesWrittenBefore)
+TEST_F(InstallProgram, AbsentResourceIsFatalAndLeavesNothing)
 {
     struct Case {
         const char* Name;
         std::vector<TPayload> Payloads;
         std::string Message;
-        std::vector<int> Written;  // the payloads extracted before the absent one
     };
     const std::vector<Case> cases = {
-        {"no resources", {}, "Installation library not present", {}},
-        {"library only", {{201, BinaryBytes}}, "No files to install are present", {201}},
-        {"no script", {{201, BinaryBytes}, {202, BinaryBytes + "data"}}, "No installation information found", {201, 202}},
-        {"script only", {{203, "script"}}, "Installation library not present", {}},
+        {"no resources", {}, "Installation library not present"},
+        {"library only", {{201, BinaryBytes}}, "No files to install are present"},
+        {"no script", {{201, BinaryBytes}, {202, BinaryBytes + "data"}}, "No installation information found"},
+        {"script only", {{203, "script"}}, "Installation library not present"},
+        {"library that cannot be loaded", {{201, "MZ but no library at all"}, {202, "data"}, {203, "script"}},
+         "Can't load installation DLL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const TProgramRun run = RunPackage(c.Payloads);
         EXPECT_EQ(FatalOutput(c.Message), run.Output);
         EXPECT_EQ("", run.ErrorOutput);
-        EXPECT_EQ(0u, run.ExitCode);
-        const std::vector<std::pair<int, std::string>> files = {{201, LibraryFile()}, {202, DataFile()}, {203, ScriptFile()}};
-        for (const auto& [id, file] : files) {
-            bool written = false;
-            for (int writtenId : c.Written) written = written || writtenId == id;
-            EXPECT_EQ(written, FileExists(file)) << file;
-            for (const TPayload& payload : c.Payloads) {
-                if (written && payload.Id == id) {
-                    EXPECT_EQ(payload.Bytes, ReadWholeFile(file)) << file;
-                }
-            }
-            RemoveTree(file);
-        }
+        EXPECT_EQ(2u, run.ExitCode);
+        ExpectNothingLeft();
     }
-}
-
-TEST_F(InstallProgram, LibraryThatCannotBeLoaded)
-{
-    const TProgramRun run = RunPackage({{201, "MZ but no library at all"}, {202, "data"}, {203, "script"}});
-    EXPECT_EQ(FatalOutput("Can't load installation DLL"), run.Output);
-    EXPECT_EQ(0u, run.ExitCode);
-    EXPECT_TRUE(FileExists(LibraryFile()));
-    EXPECT_TRUE(FileExists(DataFile()));
-    EXPECT_TRUE(FileExists(ScriptFile()));
 }
 
 TEST_F(InstallProgram, LibraryLackingEntryPointsIsNeverCalled)
@@ -113,13 +129,11 @@ TEST_F(InstallProgram, LibraryLackingEntryPointsIsNeverCalled)
     const std::string partial = ReadWholeFile(BuiltProgram("PartialVarnel.dll"));
     const TProgramRun run = RunPackage({{201, partial}, {202, "data"}, {203, "script"}});
     EXPECT_EQ(FatalOutput("Can't call into installation DLL"), run.Output);
-    EXPECT_EQ(0u, run.ExitCode);  // PartialVarnel's Install would end the program with 99
-    EXPECT_TRUE(FileExists(LibraryFile()));
-    EXPECT_TRUE(FileExists(DataFile()));
-    EXPECT_TRUE(FileExists(ScriptFile()));
+    EXPECT_EQ(2u, run.ExitCode);  // PartialVarnel's Install would end the program with 99
+    ExpectNothingLeft();
 }
 
-TEST_F(InstallProgram, RunReportsOutcomeAndRemovesExtractedFiles)
+TEST_F(InstallProgram, RunReportsOutcomeWithItsExitCodeAndLeavesNothing)
 {
     struct Case {
         const char* Name;
@@ -127,77 +141,186 @@ TEST_F(InstallProgram, RunReportsOutcomeAndRemovesExtractedFiles)
         std::string Arguments;
         std::string Input;
         std::string Output;  // after the banner
+        DWORD ExitCode;
     };
     const std::string proposal = "C:\\Program Files\\App";
-    const std::string long300 = std::string(255, 'L') + std::string(45, 'x');
+    const std::string chosen = QueryPrompt + proposal + "\r\nChosen: [";
+    const std::string cutAnswer = "C:\\" + std::string(252, 'L');
     const std::vector<Case> cases = {
-        {"success", "message Copying files\r\nmessage Done\r\n", "", "",
-         "Copying files\r\nDone\r\nSuccess\r\n"},
+        {"success", "message Copying files\r\nmessage Done\r\n", "", "", "Copying files\r\nDone\r\nSuccess\r\n", 0},
         {"failure", "message Working\r\nfail Disk full\r\nmessage never\r\n", "", "",
-         "Working\r\nInstall failed: Disk full\r\n"},
-        {"failure with empty error text", "fail\r\n", "", "", "Install failed: \r\n"},
-        {"no argument gives an empty folder", "arguments\r\n", "", "",
-         "Script [" + ScriptFile() + "] data [" + DataFile() + "] path []\r\nSuccess\r\n"},
+         "Working\r\nInstall failed: Disk full\r\n", 1},
+        {"failure with empty error text", "fail\r\n", "", "", "Install failed: \r\n", 1},
+        {"the files lie in a private folder, no argument gives an empty folder", "arguments\r\n", "", "",
+         "Script [<private>\\UnInstall.xml] data [<private>\\Install.xml] path []\r\nSuccess\r\n", 0},
+        {"an empty argument gives an empty folder", "arguments\r\n", "\"\"", "",
+         "Script [<private>\\UnInstall.xml] data [<private>\\Install.xml] path []\r\nSuccess\r\n", 0},
         {"quoted argument keeps spaces, later ones ignored", "arguments\r\n", "\"C:\\My Apps\\Tool\" D:\\Other", "",
-         "Script [" + ScriptFile() + "] data [" + DataFile() + "] path [C:\\My Apps\\Tool]\r\nSuccess\r\n"},
-        {"return keeps the proposal", "query " + proposal + "\r\n", "", "\r\n",
-         QueryPrompt + proposal + "\r\nChosen: [" + proposal + "]\r\nSuccess\r\n"},
-        {"end of input keeps the proposal", "query " + proposal + "\r\n", "", "",
-         QueryPrompt + proposal + "\r\nChosen: [" + proposal + "]\r\nSuccess\r\n"},
+         "Script [<private>\\UnInstall.xml] data [<private>\\Install.xml] path [C:\\My Apps\\Tool]\r\nSuccess\r\n", 0},
+        {"UNC folder", "arguments\r\n", "\\\\server\\share\\Tool", "",
+         "Script [<private>\\UnInstall.xml] data [<private>\\Install.xml] path [\\\\server\\share\\Tool]\r\nSuccess\r\n", 0},
+        {"return keeps the proposal", "query " + proposal + "\r\n", "", "\r\n", chosen + proposal + "]\r\nSuccess\r\n", 0},
+        {"end of input keeps the proposal", "query " + proposal + "\r\n", "", "", chosen + proposal + "]\r\nSuccess\r\n", 0},
         {"Ctrl+Z keeps the proposal", "query " + proposal + "\r\n", "", "\x1A" "D:\\Ignored\r\n",
-         QueryPrompt + proposal + "\r\nChosen: [" + proposal + "]\r\nSuccess\r\n"},
-        {"answer replaces the proposal as typed", "query " + proposal + "\r\n", "", "D:\\Apps\\Tool \r\n",
-         QueryPrompt + proposal + "\r\nChosen: [D:\\Apps\\Tool ]\r\nSuccess\r\n"},
-        {"blanks are an answer", "query " + proposal + "\r\n", "", "   \r\n",
-         QueryPrompt + proposal + "\r\nChosen: [   ]\r\nSuccess\r\n"},
+         chosen + proposal + "]\r\nSuccess\r\n", 0},
+        {"blanks alone keep the proposal", "query " + proposal + "\r\n", "", "   \r\n", chosen + proposal + "]\r\nSuccess\r\n", 0},
+        {"answer replaces the proposal", "query " + proposal + "\r\n", "", "D:\\Apps\\Tool\r\n",
+         chosen + "D:\\Apps\\Tool]\r\nSuccess\r\n", 0},
+        {"blanks around the answer and one pair of quotes go", "query " + proposal + "\r\n", "",
+         "  \"D:\\My Apps\\Tool\" \r\n", chosen + "D:\\My Apps\\Tool]\r\nSuccess\r\n", 0},
+        {"only one pair of quotes goes", "query " + proposal + "\r\n", "", "\"\"D:\\Apps\"\"\r\nE:\\\r\n",
+         QueryPrompt + proposal + "\r\n" + NotFullPath("\"D:\\Apps\"") + "\r\n" + chosen + "E:\\]\r\nSuccess\r\n", 0},
+        {"empty quotes keep the proposal", "query " + proposal + "\r\n", "", "\"\"\r\n", chosen + proposal + "]\r\nSuccess\r\n", 0},
+        {"relative answers are refused and asked again", "query " + proposal + "\r\n", "",
+         "Apps\r\nD:Apps\r\n\\Apps\r\n\"..\\Apps\"\r\nD:/Apps\r\n",
+         QueryPrompt + proposal + "\r\n" + NotFullPath("Apps") + "\r\n" + QueryPrompt + proposal + "\r\n" +
+             NotFullPath("D:Apps") + "\r\n" + QueryPrompt + proposal + "\r\n" + NotFullPath("\\Apps") + "\r\n" +
+             QueryPrompt + proposal + "\r\n" + NotFullPath("..\\Apps") + "\r\n" + chosen + "D:/Apps]\r\nSuccess\r\n", 0},
+        {"a refused answer, then the end of input keeps the proposal", "query " + proposal + "\r\n", "", "Apps\r\n",
+         QueryPrompt + proposal + "\r\n" + NotFullPath("Apps") + "\r\n" + chosen + proposal + "]\r\nSuccess\r\n", 0},
         {"line feed alone ends the answer", "query " + proposal + "\r\n", "", "D:\\Apps\nrest\n",
-         QueryPrompt + proposal + "\r\nChosen: [D:\\Apps]\r\nSuccess\r\n"},
+         chosen + "D:\\Apps]\r\nSuccess\r\n", 0},
         {"long answer is cut and its rest is no later answer", "query A\r\nquery B\r\n", "",
-         long300 + "\r\nD:\\Second\r\n",
-         QueryPrompt + "A\r\nChosen: [" + std::string(255, 'L') + "]\r\n" + QueryPrompt +
-             "B\r\nChosen: [D:\\Second]\r\nSuccess\r\n"},
+         cutAnswer + std::string(45, 'x') + "\r\nD:\\Second\r\n",
+         QueryPrompt + "A\r\nChosen: [" + cutAnswer + "]\r\n" + QueryPrompt + "B\r\nChosen: [D:\\Second]\r\nSuccess\r\n", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const TProgramRun run = RunFake(c.Script, c.Arguments, c.Input);
-        EXPECT_EQ(Banner + c.Output + ClosingPrompt, run.Output);
+        EXPECT_EQ(Banner + c.Output + ClosingPrompt, Masked(run.Output));
         EXPECT_EQ("", run.ErrorOutput);
-        EXPECT_EQ(0u, run.ExitCode);
-        ExpectExtractedFilesGone();
-        EXPECT_TRUE(FileExists(PackageFile()));
+        EXPECT_EQ(c.ExitCode, run.ExitCode);
+        ExpectNothingLeft();
     }
 }
 
-TEST_F(InstallProgram, UninstallerLeftInOwnFolderIsKept)
+TEST_F(InstallProgram, CommandLineOptionsAndRelativeFoldersBeforeAnythingIsExtracted)
 {
-    const std::string elsewhere = folder / "elsewhere";
-    CreateDirectoryA(elsewhere.c_str(), nullptr);
+    const std::string usage =
+        "Installs the product that this program carries.\r\n"
+        "\r\n"
+        "Usage: Install.exe [folder]\r\n"
+        "  folder          the installation folder, a full path such as C:\\Programs\\Product or\r\n"
+        "                  \\\\server\\share\\Product, in double quotes when it holds blanks.\r\n"
+        "                  Without it the package proposes a folder and may ask for one.\r\n"
+        "  /?, -h, --help  show this text.\r\n"
+        "\r\n"
+        "Exit codes: 0 installed; 1 the installation failed; 2 the installer could not run or\r\n"
+        "refused its command line; any other number: an input or output error (the system's\r\n"
+        "error code).\r\n";
+    const auto unknown = [](const std::string& option) {
+        return FatalOutput("Unknown option " + option + ": the only argument is the installation folder (or /? for help)");
+    };
     struct Case {
-        const char* Name;
-        std::string Script;
-        bool Kept;
+        std::string Arguments;
+        std::string Output;
+        DWORD ExitCode;
     };
     const std::vector<Case> cases = {
-        {"own folder", "uninstaller " + folder.Path() + "\r\n", true},
-        {"own folder, run fails afterwards", "uninstaller " + folder.Path() + "\r\nfail late\r\n", true},
-        {"another folder", "uninstaller " + elsewhere + "\r\n", false},
-        {"no uninstaller", "message nothing left\r\n", false},
+        {"/?", Banner + usage, 0},
+        {"-h", Banner + usage, 0},
+        {"--help", Banner + usage, 0},
+        {"C:\\Apps /?", Banner + usage, 0},
+        {"/S", unknown("/S"), 2},
+        {"-help", unknown("-help"), 2},
+        {"/", unknown("/"), 2},
+        {"-", unknown("-"), 2},
+        {"/h", unknown("/h"), 2},
+        {"C:\\Apps --silent", unknown("--silent"), 2},
+        {"/S /?", unknown("/S"), 2},
+        {"Apps", FatalOutput(NotFullPath("Apps")), 2},
+        {"\"My Apps\\Tool\"", FatalOutput(NotFullPath("My Apps\\Tool")), 2},
+        {"C:Apps", FatalOutput(NotFullPath("C:Apps")), 2},
+        {"\\Apps", FatalOutput(NotFullPath("\\Apps")), 2},
+        {"\"  C:\\Apps\"", FatalOutput(NotFullPath("  C:\\Apps")), 2},
+        {"\\\\", FatalOutput(NotFullPath("\\\\")), 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const TProgramRun run = RunFake(c.Script);
-        EXPECT_EQ(0u, run.ExitCode);
-        EXPECT_FALSE(FileExists(DataFile()));
-        EXPECT_EQ(c.Kept, FileExists(ScriptFile()));
-        EXPECT_EQ(c.Kept, FileExists(LibraryFile()));
-        if (c.Kept) {
-            EXPECT_EQ("uninstall script", ReadWholeFile(ScriptFile()));
-            EXPECT_EQ(FakeLibrary(), ReadWholeFile(LibraryFile()));
-        }
-        RemoveTree(LibraryFile());
-        RemoveTree(ScriptFile());
+        SCOPED_TRACE(c.Arguments);
+        // Install would report its arguments: a refused command line must never reach it.
+        const TProgramRun run = RunFake("arguments\r\n", c.Arguments);
+        EXPECT_EQ(c.Output, run.Output);
+        EXPECT_EQ("", run.ErrorOutput);
+        EXPECT_EQ(c.ExitCode, run.ExitCode);
+        ExpectNothingLeft();
     }
-    EXPECT_EQ("uninstall script", ReadWholeFile(elsewhere + "\\UnInstall.xml"));
+}
+
+TEST_F(InstallProgram, UsersFilesNamedAsTheExtractedOnesStayUntouched)
+{
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"Install.xml", "<project>mine</project>"}, {"UnInstall.xml", BinaryBytes}, {"Varnel.dll", "not a library"}};
+    for (const auto& [name, bytes] : files) WriteWholeFile(folder / name, bytes);
+    const TProgramRun run = RunFake("message working\r\n");
+    EXPECT_EQ(Banner + "working\r\nSuccess\r\n" + ClosingPrompt, run.Output);
+    EXPECT_EQ(0u, run.ExitCode);
+    for (const auto& [name, bytes] : files) EXPECT_EQ(bytes, ReadWholeFile(folder / name)) << name;
+    EXPECT_EQ(std::vector<std::string>{}, SortedEntries(TemporaryFolder()));
+}
+
+TEST_F(InstallProgram, TwoPackagesRunAtOnceFromOneFolder)
+{
+    const std::string meeting = folder / "meeting";
+    CreateDirectoryA(meeting.c_str(), nullptr);
+    const std::string script = "arguments\r\nrendezvous " + meeting + "\r\n";
+    MakePackage(folder / "First.exe", {{201, FakeLibrary()}, {202, BinaryBytes}, {203, script}});
+    MakePackage(folder / "Second.exe", {{201, FakeLibrary()}, {202, BinaryBytes}, {203, script}});
+    TProgramRun first, second;
+    std::thread other([&] { second = RunProgram(Quoted(folder / "Second.exe")); });
+    first = RunProgram(Quoted(folder / "First.exe"));
+    other.join();
+    for (const TProgramRun* run : {&first, &second}) {
+        EXPECT_EQ(Banner + "Script [<private>\\UnInstall.xml] data [<private>\\Install.xml] path []\r\nMet\r\nSuccess\r\n" +
+                      ClosingPrompt,
+                  Masked(run->Output));
+        EXPECT_EQ(0u, run->ExitCode);
+    }
+    // Each run had a folder of its own.
+    EXPECT_NE(first.Output, second.Output);
+    EXPECT_EQ(std::vector<std::string>{}, SortedEntries(TemporaryFolder()));
+}
+
+TEST_F(InstallProgram, PackageInReadOnlyFolderInstalls)
+{
+    // The tests run as root under Wine, where read-only attributes do not keep writes out; the
+    // case still shows that nothing is written beside the package.
+    MakePackage(PackageFile(), {{201, FakeLibrary()}, {202, BinaryBytes}, {203, "message works\r\n"}});
+    const std::string packageFolder = folder / "readonly";
+    CreateDirectoryA(packageFolder.c_str(), nullptr);
+    const std::string package = packageFolder + "\\Install.exe";
+    CopyFileA(PackageFile().c_str(), package.c_str(), FALSE);
+    SetFileAttributesA(package.c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA(packageFolder.c_str(), FILE_ATTRIBUTE_READONLY);
+    const TProgramRun run = RunProgram(Quoted(package));
+    SetFileAttributesA(packageFolder.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(Banner + "works\r\nSuccess\r\n" + ClosingPrompt, run.Output);
+    EXPECT_EQ(0u, run.ExitCode);
+    EXPECT_EQ(std::vector<std::string>{"Install.exe"}, SortedEntries(packageFolder));
+    EXPECT_EQ(std::vector<std::string>{}, SortedEntries(TemporaryFolder()));
+}
+
+TEST_F(InstallProgram, PrivateFolderIsWritableByAdministratorsAndSystemOnly)
+{
+    // Wine runs every program elevated, so the program asks for the descriptor; but Wine keeps no
+    // descriptor of a file, and reports one made from the file's owner and mode instead.
+    const char* const administratorsOnly = "O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
+    const std::string probe = folder / "probe";
+    if (!CreateFolderWithDescriptor(probe, administratorsOnly) || FolderDescriptor(probe) != administratorsOnly)
+        GTEST_SKIP() << "this file system does not keep the security descriptor of a folder";
+    const TProgramRun run = RunFake("security\r\n");
+    EXPECT_EQ(Banner + "Folder security: " + administratorsOnly + "\r\nSuccess\r\n" + ClosingPrompt, run.Output);
+    EXPECT_EQ(0u, run.ExitCode);
+}
+
+TEST_F(InstallProgram, ClosingPromptDoesNotWaitForInputThatIsNoConsole)
+{
+    MakePackage(PackageFile(), {{201, FakeLibrary()}, {202, BinaryBytes}, {203, "message unattended\r\n"}});
+    // The input pipe stays open: a program that waited for return would run into the time limit.
+    const TProgramRun run = RunProgramWithOpenInput(Quoted(PackageFile()));
+    EXPECT_EQ(Banner + "unattended\r\nSuccess\r\n" + ClosingPrompt, run.Output);
+    EXPECT_EQ(0u, run.ExitCode);
+    const TProgramRun fatal = RunProgramWithOpenInput(Quoted(PackageFile()) + " /X");
+    EXPECT_EQ(2u, fatal.ExitCode);
 }
 
 TEST_F(InstallProgram, LibraryPlantedNextToInstallerIsNotLoadedByName)
@@ -215,16 +338,18 @@ TEST_F(InstallProgram, OutputErrorEndsProgramWithErrorNumber)
     const TProgramRun run = RunProgramWithBrokenOutput(Quoted(PackageFile()));
     EXPECT_TRUE(run.ExitCode == ERROR_NO_DATA || run.ExitCode == ERROR_BROKEN_PIPE) << run.ExitCode;
     EXPECT_EQ(0u, run.ErrorOutput.find("I/O error " + std::to_string(run.ExitCode) + ": ")) << run.ErrorOutput;
-    EXPECT_FALSE(FileExists(LibraryFile()));  // it stopped at the banner
+    ExpectNothingLeft();
 }
 
-TEST_F(InstallProgram, ExtractedFileThatCannotBeCreatedEndsProgramWithErrorNumber)
+TEST_F(InstallProgram, PrivateFolderThatCannotBeMadeEndsProgramWithErrorNumber)
 {
-    CreateDirectoryA(DataFile().c_str(), nullptr);  // a folder where Install.xml must go
-    const TProgramRun run = RunPackage({{201, "library"}, {202, "data"}, {203, "script"}});
+    MakePackage(PackageFile(), {{201, FakeLibrary()}, {202, "data"}, {203, "message hello\r\n"}});
+    const std::string missing = folder / "missing";
+    TTemporaryFolderOverride nowhere(missing);
+    RemoveDirectoryA(missing.c_str());
+    const TProgramRun run = RunProgram(Quoted(PackageFile()));
     EXPECT_EQ(Banner, run.Output);
-    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), run.ExitCode);
-    EXPECT_EQ("I/O error 5: Cannot create file " + DataFile() + "\r\n", run.ErrorOutput);
-    EXPECT_TRUE(FileExists(LibraryFile()));
-    EXPECT_FALSE(FileExists(ScriptFile()));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_PATH_NOT_FOUND), run.ExitCode);
+    EXPECT_EQ(0u, run.ErrorOutput.find("I/O error 3: Cannot create folder " + missing + "\\vnl")) << run.ErrorOutput;
+    EXPECT_FALSE(DirectoryExists(missing));
 }

@@ -1,14 +1,17 @@
 // UnInstall.exe, built against the stand-in library (FakeVarnel.cpp) and run from a folder of
-// its own, as it lies in an installation folder.
+// its own, as it lies in an installation folder. It hands its work to a copy of itself in a
+// private folder under the test's own temporary folder.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "PackageFixture.h"
 #include "ProgramRun.h"
+#include "TemporaryFolder.h"
 #include "TestSupport.h"
 
 namespace {
@@ -19,52 +22,122 @@ const std::string Banner =
     "\r\n";
 const std::string ClosingPrompt = "\r\nPress return to exit";
 
+using Names = std::vector<std::string>;
+
 class UnInstallProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        CreateDirectoryA(AppFolder().c_str(), nullptr);
         CopyFileA(BuiltProgram("fakevarnel\\UnInstall.exe").c_str(), ProgramFile().c_str(), FALSE);
-        CopyFileA(BuiltProgram("fakevarnel\\Varnel.dll").c_str(), (folder / "Varnel.dll").c_str(), FALSE);
+        CopyFileA(BuiltProgram("fakevarnel\\Varnel.dll").c_str(), (AppFolder() + "\\Varnel.dll").c_str(), FALSE);
     }
-    std::string ProgramFile() const { return folder / "UnInstall.exe"; }
-    std::string ScriptFile() const { return folder / "UnInstall.xml"; }
+    std::string AppFolder() const { return folder / "My App"; }
+    std::string ProgramFile() const { return AppFolder() + "\\UnInstall.exe"; }
+    std::string ScriptFile() const { return AppFolder() + "\\UnInstall.xml"; }
+    std::string TemporaryFolder() const { return folder / "tmp"; }
+
+    TProgramRun RunUninstaller(const std::string& arguments = "")
+    {
+        return RunProgram(Quoted(ProgramFile()) + (arguments.empty() ? "" : " " + arguments), "\r\n");
+    }
+
+    // The copy's private folder keeps the copy and its library until the next restart, which is
+    // asked for; nothing else is left in the temporary folder.
+    void ExpectCopyLeftForRestart()
+    {
+        const Names folders = SortedEntries(TemporaryFolder());
+        ASSERT_EQ(1u, folders.size());
+        const std::string copyFolder = TemporaryFolder() + "\\" + folders[0];
+        EXPECT_EQ((Names{"UnInstall.exe", "Varnel.dll"}), SortedEntries(copyFolder));
+        const Names pending = PendingRemovalsAtRestart();
+        for (const std::string& path : {copyFolder + "\\UnInstall.exe", copyFolder + "\\Varnel.dll", copyFolder})
+            EXPECT_NE(pending.end(), std::find(pending.begin(), pending.end(), path)) << path;
+        RemoveTree(copyFolder);
+    }
 
     ScratchFolder folder;
+    TTemporaryFolderOverride temporary{folder / "tmp"};
 };
 }
 
-TEST_F(UnInstallProgram, RunReportsOutcome)
+TEST_F(UnInstallProgram, RunReportsOutcomeAndRemovesTheUninstallerAfterSuccess)
 {
     struct Case {
         const char* Name;
         std::string Script;
         std::string Arguments;
         std::string Output;  // after the banner
+        DWORD ExitCode;
+        Names Left;          // in the installation folder; none: the folder is gone
     };
+    const Names everything = {"UnInstall.exe", "UnInstall.xml", "Varnel.dll"};
     const std::vector<Case> cases = {
-        {"success", "message Removing files\r\n", "", "Removing files\r\nSuccess: \r\n"},
-        {"failure", "message Working\r\nfail Cannot remove\r\n", "", "Working\r\nUninstall failed: Cannot remove\r\n"},
-        {"script next to the program, no folder asked", "arguments\r\nquery X\r\n", "",
-         "Script [" + ScriptFile() + "] data null path null\r\nChosen: [X]\r\nSuccess: \r\n"},
-        {"command line ignored", "arguments\r\n", "C:\\Elsewhere",
-         "Script [" + ScriptFile() + "] data null path null\r\nSuccess: \r\n"},
+        {"success", "message Removing files\r\nremove-script\r\n", "", "Removing files\r\nSuccess: \r\n", 0, {}},
+        {"success with the script kept", "message Removing files\r\n", "", "Removing files\r\nSuccess: \r\n", 0,
+         {"UnInstall.xml"}},
+        {"failure keeps everything", "message Working\r\nfail Cannot remove\r\n", "",
+         "Working\r\nUninstall failed: Cannot remove\r\n", 1, everything},
+        {"script of the installation folder, no folder asked", "arguments\r\nquery X\r\nremove-script\r\n", "",
+         "Script [" + ScriptFile() + "] data null path null\r\nChosen: [X]\r\nSuccess: \r\n", 0, {}},
+        {"command line ignored", "arguments\r\nremove-script\r\n", "C:\\Elsewhere /run-copy",
+         "Script [" + ScriptFile() + "] data null path null\r\nSuccess: \r\n", 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
+        SetUp();
         WriteWholeFile(ScriptFile(), c.Script);
-        const TProgramRun run =
-            RunProgram(Quoted(ProgramFile()) + (c.Arguments.empty() ? "" : " " + c.Arguments), "\r\n");
+        const TProgramRun run = RunUninstaller(c.Arguments);
         EXPECT_EQ(Banner + c.Output + ClosingPrompt, run.Output);
         EXPECT_EQ("", run.ErrorOutput);
-        EXPECT_EQ(0u, run.ExitCode);
+        EXPECT_EQ(c.ExitCode, run.ExitCode);
+        EXPECT_EQ(!c.Left.empty(), DirectoryExists(AppFolder()));
+        EXPECT_EQ(c.Left, SortedEntries(AppFolder()));
+        ExpectCopyLeftForRestart();
     }
+}
+
+TEST_F(UnInstallProgram, UsersOwnFileKeepsOnlyItselfAndTheFolder)
+{
+    WriteWholeFile(AppFolder() + "\\notes.txt", "mine");
+    WriteWholeFile(ScriptFile(), "remove-script\r\n");
+    const TProgramRun run = RunUninstaller();
+    EXPECT_EQ(Banner + "Success: \r\n" + ClosingPrompt, run.Output);
+    EXPECT_EQ(0u, run.ExitCode);
+    EXPECT_EQ(Names{"notes.txt"}, SortedEntries(AppFolder()));
+    EXPECT_EQ("mine", ReadWholeFile(AppFolder() + "\\notes.txt"));
+    ExpectCopyLeftForRestart();
 }
 
 TEST_F(UnInstallProgram, MissingScriptIsReportedAsFailure)
 {
-    const TProgramRun run = RunProgram(Quoted(ProgramFile()));
+    const TProgramRun run = RunUninstaller();
     EXPECT_EQ(Banner + "Uninstall failed: Cannot open file " + ScriptFile() + "\r\n" + ClosingPrompt, run.Output);
+    EXPECT_EQ(1u, run.ExitCode);
+    EXPECT_EQ((Names{"UnInstall.exe", "Varnel.dll"}), SortedEntries(AppFolder()));
+    ExpectCopyLeftForRestart();
+}
+
+TEST_F(UnInstallProgram, ClosingPromptDoesNotWaitForInputThatIsNoConsole)
+{
+    WriteWholeFile(ScriptFile(), "message unattended\r\nremove-script\r\n");
+    const TProgramRun run = RunProgramWithOpenInput(Quoted(ProgramFile()));
+    EXPECT_EQ(Banner + "unattended\r\nSuccess: \r\n" + ClosingPrompt, run.Output);
     EXPECT_EQ(0u, run.ExitCode);
+    EXPECT_FALSE(DirectoryExists(AppFolder()));
+}
+
+TEST_F(UnInstallProgram, WithoutAPrivateFolderTheUninstallRunsInPlace)
+{
+    WriteWholeFile(ScriptFile(), "arguments\r\nremove-script\r\n");
+    const std::string missing = folder / "missing";
+    TTemporaryFolderOverride nowhere(missing);
+    RemoveDirectoryA(missing.c_str());
+    const TProgramRun run = RunUninstaller();
+    EXPECT_EQ(Banner + "Script [" + ScriptFile() + "] data null path null\r\nSuccess: \r\n" + ClosingPrompt, run.Output);
+    EXPECT_EQ(0u, run.ExitCode);
+    // The running program and its library cannot go.
+    EXPECT_EQ((Names{"UnInstall.exe", "Varnel.dll"}), SortedEntries(AppFolder()));
 }
 
 TEST_F(UnInstallProgram, OutputErrorEndsProgramWithErrorNumber)
@@ -72,5 +145,6 @@ TEST_F(UnInstallProgram, OutputErrorEndsProgramWithErrorNumber)
     WriteWholeFile(ScriptFile(), "message hello\r\n");
     const TProgramRun run = RunProgramWithBrokenOutput(Quoted(ProgramFile()));
     EXPECT_TRUE(run.ExitCode == ERROR_NO_DATA || run.ExitCode == ERROR_BROKEN_PIPE) << run.ExitCode;
-    EXPECT_EQ(0u, run.ErrorOutput.find("I/O error ")) << run.ErrorOutput;
+    EXPECT_EQ(0u, run.ErrorOutput.find("I/O error " + std::to_string(run.ExitCode) + ": ")) << run.ErrorOutput;
+    EXPECT_EQ((Names{"UnInstall.exe", "UnInstall.xml", "Varnel.dll"}), SortedEntries(AppFolder()));
 }

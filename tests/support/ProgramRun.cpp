@@ -43,7 +43,8 @@ void WriteAll(HANDLE handle, const std::string& bytes)
             return;  // the program stopped reading; what it did read is what counts
 }
 
-TProgramRun Run(const std::string& commandLine, const std::string& input, bool brokenOutput)
+TProgramRun Run(const std::string& commandLine, const std::string& input, bool brokenOutput,
+                bool keepInputOpen = false)
 {
     TPipe in = MakePipe(true);
     TPipe out = MakePipe(false);
@@ -71,7 +72,7 @@ TProgramRun Run(const std::string& commandLine, const std::string& input, bool b
     TProgramRun run;
     std::thread writer([&] {
         WriteAll(in.Write.get(), input);
-        in.Write.reset();
+        if (!keepInputOpen) in.Write.reset();
     });
     std::thread errorReader([&] { run.ErrorOutput = ReadToEnd(err.Read.get()); });
     std::thread outputReader([&] {
@@ -97,6 +98,11 @@ TProgramRun RunProgram(const std::string& commandLine, const std::string& input)
 TProgramRun RunProgramWithBrokenOutput(const std::string& commandLine)
 {
     return Run(commandLine, std::string(), true);
+}
+
+TProgramRun RunProgramWithOpenInput(const std::string& commandLine, const std::string& input)
+{
+    return Run(commandLine, input, false, true);
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }

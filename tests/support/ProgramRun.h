@@ -22,5 +22,9 @@ TProgramRun RunProgram(const std::string& commandLine, const std::string& input 
 // closed, so that every write to it fails.
 TProgramRun RunProgramWithBrokenOutput(const std::string& commandLine);
 
+// As RunProgram, but the program's standard input stays open after Input, as a deployment tool
+// may hold a pipe: a program that waits for more input runs into the time limit.
+TProgramRun RunProgramWithOpenInput(const std::string& commandLine, const std::string& input = std::string());
+
 // Puts Text in double quotes, for a path in a command line.
 std::string Quoted(const std::string& text);

@@ -1,0 +1,33 @@
+#include "Path.h"
+
+namespace {
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+}
+
+std::string WithTrailingBackslash(const std::string& path)
+{
+    if (path.empty() || path.back() == '\\') return path;
+    return path + "\\";
+}
+
+std::string ExtractFolder(const std::string& path)
+{
+    const std::string::size_type backslash = path.find_last_of('\\');
+    if (backslash == std::string::npos) return path;
+    return path.substr(0, backslash + 1);
+}
+
+std::string ExtractFileName(const std::string& path)
+{
+    const std::string::size_type backslash = path.find_last_of('\\');
+    return backslash == std::string::npos ? path : path.substr(backslash + 1);
+}
+
+bool IsFullPath(const std::string& path)
+{
+    const bool drivePath = path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && IsSeparator(path[2]);
+    // A UNC path needs its server name: "\\" alone, or a third backslash, names nothing.
+    const bool uncPath = path.size() >= 3 && path[0] == '\\' && path[1] == '\\' && !IsSeparator(path[2]);
+    return drivePath || uncPath;
+}

@@ -1,0 +1,32 @@
+// The temporary folder of the programs a test starts, pointed at a folder of the test's own, so
+// that what the programs leave there can be seen, and nothing else is in the way.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Sets TMP and TEMP of the test program, which the programs it starts inherit, to Folder (which
+// it creates) for its lifetime; the previous values come back afterwards.
+class TTemporaryFolderOverride {
+public:
+    explicit TTemporaryFolderOverride(const std::string& folder);
+    ~TTemporaryFolderOverride();
+    TTemporaryFolderOverride(const TTemporaryFolderOverride&) = delete;
+    TTemporaryFolderOverride& operator=(const TTemporaryFolderOverride&) = delete;
+
+private:
+    std::optional<std::string> tmp_;
+    std::optional<std::string> temp_;
+};
+
+// The names in a folder, sorted, without "." and "..".
+std::vector<std::string> SortedEntries(const std::string& folder);
+
+// Text with every private folder of the front ends under TemporaryFolder ("vnl" and 16 hex
+// digits) written as "<private>"; the names are random.
+std::string MaskPrivateFolders(std::string text, const std::string& temporaryFolder);
+
+// The paths the system will delete at the next restart (PendingFileRenameOperations entries
+// without a target), without their "\??\" prefix.
+std::vector<std::string> PendingRemovalsAtRestart();

@@ -1,0 +1,36 @@
+// UnInstall.exe runs from the installation folder, and a running program and the library it is
+// bound to cannot be deleted. So the program started there (the original) hands its work to a
+// copy of itself and the library in a private folder, on the same console, and ends with the
+// copy's outcome. The copy runs the uninstall with the installation folder's script, reports its
+// exit code to the original, waits for the original to end and then deletes the original's
+// program and library and the installation folder when that is empty. Its own folder goes at
+// the next restart.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The copy's view of its original, as the original's command line passed it.
+struct TCopyLink {
+    std::string InstallFolder;  // the original's folder, with a trailing backslash
+    void* Original = nullptr;   // an inherited handle to the original process
+    void* Outcome = nullptr;    // the inherited writing end of the pipe the original reads
+};
+
+// The link when the arguments are those the original gives its copy; none otherwise (then the
+// arguments are a user's, which the program ignores).
+std::optional<TCopyLink> ReadCopyLink(const std::vector<std::string>& arguments);
+
+// The uninstall with its whole console dialogue, given the script's path; returns the exit code.
+using TUninstallRun = std::function<int(const std::string& scriptPath)>;
+
+// The original's part: makes the copy, starts it and returns the exit code it reported (or its
+// exit code when it ended without reporting). None when no copy could be started; the program
+// then runs the uninstall itself.
+std::optional<int> RunThroughCopy();
+
+// The copy's part: runs the uninstall, reports its exit code to the original and, after a
+// success, removes the original's files once the original has ended. Returns the exit code.
+int RunAsCopy(const TCopyLink& link, const TUninstallRun& uninstall);
