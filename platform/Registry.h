@@ -17,6 +17,8 @@ public:
     // The root key as the signed 32-bit value of its predefined handle (HKEY_LOCAL_MACHINE is
     // -2147483646). A different value closes the open key.
     void SetRootKey(int32_t rootKey);
+    // True when the root key is HKEY_USERS, whose subkeys are the users' own roots.
+    bool IsUsersRoot() const { return rootKey_ == HKEY_USERS; }
 
     // Opens, or with create also creates with every missing parent, the key at path. A path
     // beginning with "\" starts at the root key, any other at the open key (or the root key when
