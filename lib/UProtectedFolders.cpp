@@ -90,7 +90,8 @@ std::string ResolvedFullPath(const std::string& folder)
     for (char& c : path)
         if (c == '/') c = '\\';
     path = WithoutLongPathPrefix(path);
-    return IsFullPath(path) ? FullPathName(path) : std::string();
+    // A short name such as PROGRA~1 is the same folder as its long name.
+    return IsFullPath(path) ? LongPathName(FullPathName(path)) : std::string();
 }
 
 // The folders the system and the profiles own, and those the path macros stand for.

@@ -6,9 +6,10 @@
 #include <string>
 
 // The folder as the system resolves it: full, "." and ".." resolved, forward and repeated
-// slashes made single backslashes, the "\\?\" prefix dropped, trailing dots and blanks of every
-// name dropped, and no trailing backslash except at a drive root ("C:\"). Empty when folder is
-// not a full path (see IsFullPath).
+// slashes made single backslashes, short names of existing folders made long (PROGRA~1), the
+// "\\?\" prefix dropped, trailing dots and blanks of every name dropped, and no trailing
+// backslash except at a drive root ("C:\"). Empty when folder is not a full path (see
+// IsFullPath).
 std::string NormalisedFolder(const std::string& folder);
 
 // True when the full path folder resolves to a drive root, a server or share root, or one of

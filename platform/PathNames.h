@@ -7,3 +7,7 @@
 // full, with "." and ".." resolved and forward slashes and repeated separators turned into
 // single backslashes. The path need not exist. Empty when the system cannot resolve it.
 std::string FullPathName(const std::string& path);
+
+// The long form of an existing path (GetLongPathNameA): every 8.3 short name, such as
+// PROGRA~1, replaced by the long one. A path that does not exist comes back unchanged.
+std::string LongPathName(const std::string& path);

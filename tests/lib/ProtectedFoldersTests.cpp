@@ -20,6 +20,14 @@ std::string WindowsFolder()
     return std::string(buffer, GetWindowsDirectoryA(buffer, MAX_PATH));
 }
 
+// The 8.3 form of an existing folder, or the folder itself when it has none.
+std::string ShortName(const std::string& folder)
+{
+    char buffer[MAX_PATH + 1] = {};
+    const DWORD length = GetShortPathNameA(folder.c_str(), buffer, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::string(buffer, length) : folder;
+}
+
 std::string ShellFolder(int id)
 {
     char path[MAX_PATH + 1] = {};
@@ -73,6 +81,7 @@ TEST_F(ProtectedFolders, RootsAndSystemFoldersAreNobodysWhateverTheSpelling)
         ShellFolder(CSIDL_PROFILE), ShellFolder(CSIDL_PROFILE) + "\\..", ShellFolder(CSIDL_PERSONAL),
         ShellFolder(CSIDL_APPDATA), ShellFolder(CSIDL_LOCAL_APPDATA), ShellFolder(CSIDL_DESKTOPDIRECTORY),
         ShellFolder(CSIDL_COMMON_APPDATA), ShellFolder(CSIDL_PROGRAMS),
+        ShortName(ShellFolder(CSIDL_PROGRAM_FILES)), ShortName(ShellFolder(CSIDL_PROGRAM_FILES_COMMON)),
     };
     for (const std::string& folder : unowned) {
         ASSERT_FALSE(folder.empty());

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <algorithm>
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -105,5 +107,6 @@ std::vector<std::string> FolderEntries(const std::string& folder)
         if (name != "." && name != "..") names.push_back(name);
     } while (FindNextFileA(find, &found));
     FindClose(find);
+    std::sort(names.begin(), names.end());
     return names;
 }

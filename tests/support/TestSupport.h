@@ -24,7 +24,7 @@ std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
-// The names in a folder, without "." and ".."; empty for a missing folder.
+// The names in a folder, sorted, without "." and ".."; empty for a missing folder.
 std::vector<std::string> FolderEntries(const std::string& folder);
 // Removes a folder and everything in it, clearing read-only attributes first; test clean-up only.
 void RemoveTree(const std::string& path);
