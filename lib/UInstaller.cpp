@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "DynamicLibrary.h"
 #include "FileSystem.h"
@@ -14,11 +15,23 @@
 
 namespace {
 
+const char* const SInvalidVersion = "Invalid install file version";
+const char* const SNoRegistrationId =
+    "Error in install file: the project has no id, so no uninstaller can be registered";
+const char* const SCantEditPath = "You can't edit the path for this installation";
+const char* const SUnsupportedSubtag = "Unsupported subtag <%s> found in <%s>";
+const char* const SProjectName = "Project name: %s";
+const char* const SInstallationPath = "Installation path: %s";
+const char* const SUninstallingProject = "Uninstalling Project: %s";
+const char* const SUninstallingFrom = "  from: %s";
+
+const char* const UninstallScriptName = "UnInstall.xml";
+const char* const LibraryFileName = "Varnel.dll";
+const char* const UninstallerFileName = "UnInstall.exe";
 const char* const UninstallKeyPath = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const int32_t HKeyLocalMachine = static_cast<int32_t>(0x80000002u);
 const int32_t LowestVersion = 200;
 const int32_t HighestVersion = 205;
-const char* const LibraryFileName = "Varnel.dll";
 
 std::string WithTrailingBackslash(const std::string& folder)
 {
@@ -31,7 +44,7 @@ void CheckVersion(const TXMLTag& root)
 {
     int32_t version = root.GetParamAsInt("version");
     if (version < LowestVersion || version > HighestVersion)
-        throw EInstallError("Invalid install file version");
+        throw EInstallError(SInvalidVersion);
 }
 
 // An empty id names the Uninstall key itself: registering would write into it and
@@ -39,7 +52,22 @@ void CheckVersion(const TXMLTag& root)
 void CheckRegistrationId(const TXMLTag& root)
 {
     if (root.GetParam("id").empty())
-        throw EInstallError("Error in install file: the project has no id, so no uninstaller can be registered");
+        throw EInstallError(SNoRegistrationId);
+}
+
+// The packaged files' total, in KB rounded up, as the list of installed programs expects it:
+// every file of every group counts, whether this run wrote it or kept an existing one.
+uint32_t PackagedSizeInKB(const TXMLTag& root)
+{
+    uint64_t bytes = 0;
+    for (int i = 0; i < root.SubTagCount(); ++i) {
+        const TXMLTag& group = root.SubTag(i);
+        if (group.Name() != "group")
+            continue;
+        for (int j = 0; j < group.SubTagCount(); ++j)
+            bytes += static_cast<uint64_t>(std::max<int32_t>(0, group.SubTag(j).GetParamAsInt("size")));
+    }
+    return static_cast<uint32_t>(std::min<uint64_t>((bytes + 1023) / 1024, UINT32_MAX));
 }
 
 // The library's own file: the front end may have loaded it from anywhere.
@@ -149,7 +177,7 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
         TXMLTag& root = script_.Root();
         InstallProject(root, installPath);
         if (LowByte(root.GetParamAsInt("uninstall")) != 0) {
-            SaveScript(InstallFolder() + "UnInstall.xml");
+            SaveScript(InstallFolder() + UninstallScriptName);
             CopyLibrary();
             RegisterUninstaller();
         }
@@ -176,13 +204,13 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
     CheckVersion(root);
     if (LowByte(root.GetParamAsInt("uninstall")) != 0)
         CheckRegistrationId(root);
-    Report("Project name: %s", {root.GetParam("name")});
+    Report(SProjectName, {root.GetParam("name")});
 
     std::string path = installPath;
     switch (LowByte(root.GetParamAsInt("instpathedit"))) {
     case 0:
         if (!path.empty())
-            throw EInstallError("You can't edit the path for this installation");
+            throw EInstallError(SCantEditPath);
         path = PathMacros->ExpandMacros(root.GetParam("instpath"));
         break;
     case 1:
@@ -202,59 +230,43 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
 
     root.SetParam("instpath", path);
     PathMacros->SetInstallPath(path);
-    Report("Installation path: %s", {path});
+    RequireFullInstallFolder(root, path, false, LowByte(root.GetParamAsInt("uninstall")) != 0);
+    Report(SInstallationPath, {path});
     RestoreKeptCopies(root);
-    DispatchInstall(root);
+    DispatchSubtags(root, &TElementKind::Install);
 }
 
 void TInstaller::UninstallProject(TXMLTag& root)
 {
     CheckVersion(root);
     CheckRegistrationId(root);
-    Report("Uninstalling Project: %s", {root.GetParam("name")});
+    Report(SUninstallingProject, {root.GetParam("name")});
     std::string path = PathMacros->ExpandMacros(root.GetParam("instpath"));
     PathMacros->SetInstallPath(path);
-    Report("  from: %s", {path});
-    DispatchUninstall(root);
+    RequireFullInstallFolder(root, path, true, false);
+    Report(SUninstallingFrom, {path});
+    DispatchSubtags(root, &TElementKind::Uninstall);
 }
 
-void TInstaller::DispatchInstall(TXMLTag& root)
+// Element names are compared exactly, case included.
+const TInstaller::TElementKind TInstaller::ElementKinds[] = {
+    {"group", &TInstaller::InstallGroup, &TInstaller::UninstallGroup},
+    {"regrootkey", &TInstaller::InstallRegRootKey, &TInstaller::UninstallRegRootKey},
+    {"run", &TInstaller::RunAtInstall, &TInstaller::RunAtUninstall},
+    {"comsvr", &TInstaller::RegisterComServer, &TInstaller::UnregisterComServer},
+    {"license", &TInstaller::ShowLicense, nullptr},  // the licence belongs to the install run alone
+};
+
+void TInstaller::DispatchSubtags(TXMLTag& root, TElementHandler TElementKind::*run)
 {
     for (int i = 0; i < root.SubTagCount(); ++i) {
         TXMLTag& tag = root.SubTag(i);
-        const std::string& name = tag.Name();
-        if (name == "group")
-            InstallGroup(tag);
-        else if (name == "regrootkey")
-            InstallRegRootKey(tag);
-        else if (name == "run")
-            RunProgram(tag, false);
-        else if (name == "comsvr")
-            RegisterComServer(tag);
-        else if (name == "license")
-            ShowLicense(tag);
-        else
+        const auto kind = std::find_if(std::begin(ElementKinds), std::end(ElementKinds),
+                                       [&](const TElementKind& k) { return tag.Name() == k.Name; });
+        if (kind == std::end(ElementKinds))
             RaiseUnsupportedSubtag(tag, root);
-    }
-}
-
-void TInstaller::DispatchUninstall(TXMLTag& root)
-{
-    for (int i = 0; i < root.SubTagCount(); ++i) {
-        TXMLTag& tag = root.SubTag(i);
-        const std::string& name = tag.Name();
-        if (name == "group")
-            UninstallGroup(tag);
-        else if (name == "regrootkey")
-            UninstallRegRootKey(tag);
-        else if (name == "run")
-            RunProgram(tag, true);
-        else if (name == "comsvr")
-            UnregisterComServer(tag);
-        else if (name == "license")
-            continue;  // the licence belongs to the install run alone
-        else
-            RaiseUnsupportedSubtag(tag, root);
+        if (const TElementHandler handler = (*kind).*run)
+            (this->*handler)(tag);
     }
 }
 
@@ -266,7 +278,15 @@ void TInstaller::RegisterUninstaller()
     registry.OpenKey(RegistrationKey(), true);
     registry.WriteString("DisplayName", script_.Root().GetParam("name"));
     // Unquoted, a path with blanks lets Windows try C:\Program.exe first.
-    registry.WriteString("UninstallString", QuoteIfSpaced(InstallFolder() + "UnInstall.exe"));
+    const std::string command = QuoteIfSpaced(InstallFolder() + UninstallerFileName);
+    registry.WriteString("UninstallString", command);
+    // What the system's list of installed programs shows besides the name. The uninstaller asks
+    // no question, so its quiet form is the same command; the kit offers no change or repair.
+    registry.WriteString("InstallLocation", RemoveTrailingBackslash(InstallFolder()));
+    registry.WriteInteger("EstimatedSize", static_cast<int32_t>(PackagedSizeInKB(script_.Root())));
+    registry.WriteInteger("NoModify", 1);
+    registry.WriteInteger("NoRepair", 1);
+    registry.WriteString("QuietUninstallString", command);
 }
 
 void TInstaller::UnregisterUninstaller()
@@ -278,5 +298,5 @@ void TInstaller::UnregisterUninstaller()
 
 void RaiseUnsupportedSubtag(const TXMLTag& tag, const TXMLTag& parent)
 {
-    throw EInstallError(FormatText("Unsupported subtag <%s> found in <%s>", {tag.Name(), parent.Name()}));
+    throw EInstallError(FormatText(SUnsupportedSubtag, {tag.Name(), parent.Name()}));
 }

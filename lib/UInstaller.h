@@ -58,13 +58,41 @@ public:
     void SaveScript(const std::string& scriptFile);
     TXMLFile& Script() { return script_; }
 
+    // Substitutes the arguments for the "%s" placeholders and passes the text to OnMessage.
+    void Report(const std::string& format, std::initializer_list<std::string> args = {});
+
+    // The changes of the install run under way, which a failed run undoes.
+    TChangeJournal& Journal() { return journal_; }
+
+private:
+    // A script element's handler: takes the element, reports through Report, raises on failure.
+    using TElementHandler = void (TInstaller::*)(TXMLTag& tag);
+    // The root's subtags by name, with the handler of each run; a null handler skips the
+    // element in that run.
+    struct TElementKind {
+        const char* Name;
+        TElementHandler Install;
+        TElementHandler Uninstall;
+    };
+    static const TElementKind ElementKinds[];
+
     void InstallProject(TXMLTag& root, const std::string& installPath);
     void UninstallProject(TXMLTag& root);
     void RegisterUninstaller();
     void UnregisterUninstaller();
+    // Hands each subtag of the root to its handler of the install or the uninstall run.
+    void DispatchSubtags(TXMLTag& root, TElementHandler TElementKind::*run);
+    std::string InstallFolder() const;
+    std::string RegistrationKey();
 
-    // Substitutes the arguments for the "%s" placeholders and passes the text to OnMessage.
-    void Report(const std::string& format, std::initializer_list<std::string> args = {});
+    // Refuses a run whose installation folder is empty or relative when the run needs one:
+    // a folder that is not a full path would put files and the uninstaller wherever the
+    // current folder happens to be.
+    void RequireFullInstallFolder(const TXMLTag& root, const std::string& folder, bool uninstallRun,
+                                  bool uninstallerWanted);
+    // Deletes the key at path unless it is one that every product shares; such a key is kept
+    // with a warning, and the uninstall goes on.
+    void DeleteRegKeyUnlessShared(TRegistry& registry, const std::string& path);
 
     // File groups.
     void InstallGroup(TXMLTag& group);
@@ -87,20 +115,16 @@ public:
 
     // Program runs.
     void RunProgram(TXMLTag& run, bool uninstallPass);
+    void RunAtInstall(TXMLTag& run) { RunProgram(run, false); }
+    void RunAtUninstall(TXMLTag& run) { RunProgram(run, true); }
 
     // Plug-in libraries.
     void RegisterComServer(TXMLTag& tag);
     void UnregisterComServer(TXMLTag& tag);
     void ShowLicense(TXMLTag& tag);
 
-    // The changes of the install run under way, which a failed run undoes.
-    TChangeJournal& Journal() { return journal_; }
-
-private:
-    void DispatchInstall(TXMLTag& root);
-    void DispatchUninstall(TXMLTag& root);
-    std::string InstallFolder() const;
-    std::string RegistrationKey();
+    // Install runs: kept copies of a killed run put back, the library copied beside the
+    // uninstall script, and the rollback's report lines.
     void RestoreKeptCopies(TXMLTag& root);
     void CopyLibrary();
     void ReportText(const std::string& text);

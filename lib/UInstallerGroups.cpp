@@ -9,6 +9,7 @@
 #include "Format.h"
 #include "UFileProcs.h"
 #include "UInflateReader.h"
+#include "UInstallerChecks.h"
 #include "UPathMacros.h"
 #include "UStringProcs.h"
 #include "UXMLTag.h"
@@ -20,27 +21,6 @@ const char* const SKeptCopyNotRestored = "WARNING: Could not restore the previou
 
 const int32_t CopyBlockSize = 64 * 1024;
 const int32_t NoFileDate = -1;
-
-bool IsDriveLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// True for a full path below a drive root or a network share: "C:\App", "\\server\share\App".
-// Empty, relative and root paths name a folder that is not the product's own.
-bool IsFolderBelowARoot(const std::string& folder)
-{
-    std::string path = folder;
-    while (!path.empty() && path.back() == '\\')
-        path.pop_back();
-    if (path.size() > 3 && IsDriveLetter(path[0]) && path[1] == ':' && path[2] == '\\')
-        return true;
-    if (path.size() > 2 && path[0] == '\\' && path[1] == '\\') {
-        std::string::size_type share = path.find('\\', 2);
-        return share != std::string::npos && path.find('\\', share + 1) != std::string::npos;
-    }
-    return false;
-}
 
 void CopyStored(TStream& source, TStream& target, int32_t size)
 {
@@ -60,7 +40,7 @@ void CopyInflated(TStream& source, TStream& target, int32_t size)
     for (int32_t left = size; left > 0;) {
         int32_t block = std::min(left, CopyBlockSize);
         if (reader.Read(buffer.data(), block) != block)
-            throw EReadError("Stream read error");
+            throw EReadError(SStreamReadError);
         target.WriteBuffer(buffer.data(), block);
         left -= block;
     }
@@ -88,6 +68,7 @@ void TInstaller::InstallGroup(TXMLTag& group)
 void TInstaller::InstallFile(TXMLTag& file, const std::string& folder, TFolderListing& listing)
 {
     const std::string target = AddTrailingBackslash(folder) + file.Text();
+    RefuseDeviceFileName(file.Text(), target);
     const int mode = LowByte(file.GetParamAsInt("overwrite"));
     const uint32_t targetAttributes = listing.Attributes(file.Text(), target);
     const int32_t existing = mode != 0 && targetAttributes != NoAttributes ? GetFileDate(target) : NoFileDate;
@@ -187,12 +168,9 @@ void TInstaller::UninstallGroup(TXMLTag& group)
     const std::string folder = PathMacros->ExpandMacros(group.GetParam("path"));
     const int fileDeletion = LowByte(group.GetParamAsInt("filedeletion"));
     const int dirDeletion = LowByte(group.GetParamAsInt("dirdeletion"));
-    // Deleting "everything" in an empty, relative or root folder would reach far beyond the
-    // product: the current folder or a whole drive.
-    if ((fileDeletion == 2 || dirDeletion == 2) && !IsFolderBelowARoot(folder))
-        throw EInstallError(FormatText(
-            "Error in uninstall file: refusing to delete all contents of \"%s\", which is not a full folder path",
-            {folder}));
+    // Deleting "everything" in a folder that is not the product's would reach far beyond it.
+    if (fileDeletion == 2 || dirDeletion == 2)
+        RefuseUnownedFolder(folder);
 
     if (fileDeletion == 1 || fileDeletion == 2 || dirDeletion == 1 || dirDeletion == 2)
         RemoveStaleTemporaryFiles(folder);  // what a killed install left; it would keep the folder

@@ -205,5 +205,5 @@ void TInstaller::UninstallRegKey(TXMLTag& tag, TRegistry& registry, bool inherit
             RaiseUnsupportedSubtag(subTag, tag);
     }
     if (deletable)
-        registry.DeleteKey(path);
+        DeleteRegKeyUnlessShared(registry, path);
 }

@@ -8,6 +8,10 @@
 
 namespace {
 
+const char* const SCantExecute = "WARNING: Can't execute\r\n%s";
+const char* const SExecuting = "Executing: %s";
+const char* const SExecutionFailed = "Execution failed";
+
 const int ShowNormal = 1;  // SW_SHOWNORMAL
 const uint32_t ExitSuccess = 0;
 
@@ -42,17 +46,17 @@ void TInstaller::RunProgram(TXMLTag& run, bool uninstallPass)
         if (argument.Name() != "cmd") {
             // An element we do not know may have been meant to change the command line; running
             // what we built so far could do something the script never asked for.
-            Report("WARNING: Can't execute\r\n%s", {commandLine});
+            Report(SCantExecute, {commandLine});
             return;
         }
         commandLine += " " + QuoteIfSpaced(PathMacros->ExpandMacros(argument.Text()));
     }
 
-    Report("Executing: %s", {commandLine});
+    Report(SExecuting, {commandLine});
     if (!uninstallPass)
         Journal().ProgramRun(commandLine);  // what the program does is beyond a rollback's reach
     if (ExecAndWait(commandLine, "", ShowNormal) != ExitSuccess)
-        throw EInstallError("Execution failed");
+        throw EInstallError(SExecutionFailed);
     if (LowByte(run.GetParamAsInt("delete")) != 0)
         RemoveFile(program);
 }

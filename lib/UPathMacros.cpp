@@ -83,6 +83,11 @@ std::string TPathMacros::CompactPath(const std::string& path) const
     return ReplaceFirstIgnoringCase(path, MacroValues[bestIndex], MacroNames[bestIndex]);
 }
 
+bool TPathMacros::BeginsWithInstallPath(const std::string& path)
+{
+    return MacroIndex(LeadingMacro(path)) == InstallPathIndex;
+}
+
 std::string TPathMacros::LeadingMacro(const std::string& path)
 {
     if (path.empty() || path[0] != '[') return std::string();

@@ -35,6 +35,10 @@ public:
     // contains replaced by that macro's name; on equal lengths the earlier macro wins.
     std::string CompactPath(const std::string& path) const;
 
+    // True when the path begins with "[Install Path]", in any ASCII letter case: expanding it
+    // needs the installation folder.
+    static bool BeginsWithInstallPath(const std::string& path);
+
     std::string MacroValues[MacroCount];
 
 private:

@@ -18,3 +18,58 @@ bool ExtractToken(const std::string& text, int& position, std::string& token, ch
     }
     return true;
 }
+
+namespace {
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::string AsciiUpper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string WithoutTrailing(std::string text, const char* characters)
+{
+    const std::string::size_type last = text.find_last_not_of(characters);
+    text.erase(last == std::string::npos ? 0 : last + 1);
+    return text;
+}
+
+}  // namespace
+
+bool IsFullPath(const std::string& path)
+{
+    if (path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == ':' && IsSeparator(path[2]))
+        return true;
+    if (path.size() < 5 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || IsSeparator(path[2]))
+        return false;
+    // "\\server\share": a server name, one separator, then a share name.
+    std::string::size_type serverEnd = 2;
+    while (serverEnd < path.size() && !IsSeparator(path[serverEnd]))
+        ++serverEnd;
+    return serverEnd + 1 < path.size() && !IsSeparator(path[serverEnd + 1]);
+}
+
+bool IsDeviceName(const std::string& name)
+{
+    // The system reads a device name up to the first dot (or the colon of a stream), whatever
+    // follows, and drops the blanks and dots at the end of a name and the blanks before an
+    // extension.
+    std::string stem = WithoutTrailing(name, ". ");
+    stem = WithoutTrailing(stem.substr(0, stem.find_first_of(".:")), " ");
+    stem = AsciiUpper(stem);
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        return true;
+    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+           stem[3] >= '1' && stem[3] <= '9';
+}

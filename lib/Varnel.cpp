@@ -16,6 +16,9 @@
 
 namespace {
 
+const char* const SFolderTooLong = "The proposed installation folder is longer than 260 characters: %s";
+const char* const SUnexpectedError = "Unexpected internal error";
+
 TMsgProc MsgProc = nullptr;
 TQueryProc QueryProc = nullptr;
 std::string ErrorText;
@@ -37,29 +40,41 @@ void RelayQueryPath(std::string& path)
         return;  // nobody to ask: the proposal stands, however long
     char buffer[VarnelQueryBufferSize + 1] = {};
     if (path.size() > VarnelQueryBufferSize - 1)
-        throw EInstallError(FormatText(
-            "The proposed installation folder is longer than 260 characters: %s", {path}));
+        throw EInstallError(FormatText(SFolderTooLong, {path}));
     std::memcpy(buffer, path.data(), path.size());
     QueryProc(buffer);
     // A callback that filled all 261 characters without a terminating zero still gets its text.
     path.assign(buffer, strnlen(buffer, VarnelQueryBufferSize));
 }
 
-// Runs one engine call and turns whatever it throws into a false result with a message.
+// Keeps the text for ErrorStr. Copying it may itself run out of memory; the short fallback
+// text fits the string's own storage, so storing it cannot fail in turn.
+void KeepErrorText(const char* text) noexcept
+{
+    try {
+        ErrorText = text;
+    } catch (...) {
+        ErrorText.clear();
+        ErrorText.append(SOutOfMemory);
+    }
+}
+
+// Runs one engine call and turns whatever it throws into a false result with a message: the
+// callers are C code with a run-time of their own, which no exception may reach.
 template <typename Run>
-VarnelBool Guarded(Run run)
+VarnelBool Guarded(Run run) noexcept
 {
     try {
         run();
         return VarnelTrue;
     } catch (const Exception& error) {
-        ErrorText = error.Message();
+        KeepErrorText(error.Message().c_str());
     } catch (const std::bad_alloc&) {
-        ErrorText = "Out of memory";
+        KeepErrorText(SOutOfMemory);
     } catch (const std::exception& error) {
-        ErrorText = error.what();
+        KeepErrorText(error.what());
     } catch (...) {
-        ErrorText = "Unexpected internal error";
+        KeepErrorText(SUnexpectedError);
     }
     return VarnelFalse;
 }

@@ -26,6 +26,8 @@ class EReadError : public EStreamError { public: using EStreamError::EStreamErro
 class EWriteError : public EStreamError { public: using EStreamError::EStreamError; };
 class EOutOfMemory : public Exception { public: using Exception::Exception; };
 
+extern const char* const SOutOfMemory;  // "Out of memory"
+
 // Raises EAssertionFailed "Assertion failure (<source file>, line <n>)".
 [[noreturn]] void AssertionFailed(const char* sourceFile, int line);
 

@@ -34,6 +34,8 @@ public:
     // The watcher is not owned; null (the default) watches nothing. With a watcher, a key path
     // is created one level at a time, so that each key made is known.
     void SetWatcher(TRegistryWatcher* watcher) { watcher_ = watcher; }
+    // True when the root key is HKEY_USERS, whose subkeys are the users' own roots.
+    bool IsUsersRoot() const { return rootKey_ == HKEY_USERS; }
 
     // Opens, or with create also creates with every missing parent, the key at path. A path
     // beginning with "\" starts at the root key, any other at the open key (or the root key when

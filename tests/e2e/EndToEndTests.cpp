@@ -15,22 +15,6 @@
 namespace {
 std::string Line(const std::string& text) { return text + "\r\n"; }
 
-// The names in a folder, sorted, without "." and "..".
-std::vector<std::string> FolderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = entry.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(find, &entry));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 }
 
 TEST_F(E2eProduct, InstallsIntoQuotedFolderArgumentAndUninstallsCompletely)

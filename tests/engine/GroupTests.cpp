@@ -282,31 +282,134 @@ TEST_F(GroupRun, EmptyFolderRemovalOnlyWhenEmpty)
     EXPECT_FALSE(DirectoryExists(app));
 }
 
+namespace {
+
+std::string NotFullError(const std::string& folder)
+{
+    return "Error in uninstall file: refusing to delete all contents of \"" + folder +
+           "\", which is not a full folder path";
+}
+
+std::string NotOwnedError(const std::string& folder, const std::string& resolved)
+{
+    return "Error in uninstall file: refusing to delete all contents of \"" + folder + "\": " + resolved +
+           " is a drive, share or system folder";
+}
+
+std::string WindowsFolder()
+{
+    char buffer[MAX_PATH + 1] = {};
+    return std::string(buffer, GetWindowsDirectoryA(buffer, MAX_PATH));
+}
+
+std::string SystemFolder()
+{
+    char buffer[MAX_PATH + 1] = {};
+    return std::string(buffer, GetSystemDirectoryA(buffer, MAX_PATH));
+}
+
+}  // namespace
+
+// Folders are judged by what they resolve to: no spelling of a root or a system folder gets
+// "everything" deleted, and nothing has been deleted when the run stops.
 TEST_F(GroupRun, RefusesToWipeFoldersThatAreNotTheProducts)
 {
     CreateDirectoryA(app.c_str(), nullptr);
     WriteWholeFile(app + "\\keep.txt", "keep");
+    const std::string windows = WindowsFolder();
+    const std::string drive = windows.substr(0, 3);
     struct Case {
         std::string instpath;
         std::string groupPath;
-        std::string folder;  // as the message names it
+        std::string error;
     };
     const std::vector<Case> cases = {
-        {"", "[Install Path]\\", "\\"},
-        {"", "", ""},
-        {app, "relative\\folder", "relative\\folder"},
-        {app, "C:\\", "C:\\"},
-        {app, "c:", "c:"},
-        {app, "\\\\server\\share", "\\\\server\\share"},
+        {"", "[Install Path]\\", "The installation folder must be a full path: "},
+        {"", "", NotFullError("")},
+        {app, "relative\\folder", NotFullError("relative\\folder")},
+        {app, "c:", NotFullError("c:")},
+        {app, "\\rooted", NotFullError("\\rooted")},
+        {app, "C:\\", NotOwnedError("C:\\", "C:\\")},
+        {app, "\\\\server\\share", NotOwnedError("\\\\server\\share", "\\\\server\\share")},
+        {app, "D:\\.", NotOwnedError("D:\\.", "D:\\")},
+        {app, "C:\\x\\..", NotOwnedError("C:\\x\\..", "C:\\")},
+        {app, "C:/x/..", NotOwnedError("C:/x/..", "C:\\")},
+        {app, "C:\\\\.", NotOwnedError("C:\\\\.", "C:\\")},
+        {app, "C:\\x\\\\..\\\\", NotOwnedError("C:\\x\\\\..\\\\", "C:\\")},
+        {app, "\\\\server\\share\\x\\..", NotOwnedError("\\\\server\\share\\x\\..", "\\\\server\\share")},
+        {app, "[Windows]\\..", NotOwnedError(windows + "\\..", drive)},
+        {app, "[Windows]", NotOwnedError(windows, windows)},
+        {app, "[Windows]/", NotOwnedError(windows + "/", windows)},
+        {app, "[System]\\.", NotOwnedError(SystemFolder() + "\\.", SystemFolder())},
+        {app, "[Program Files]", NotOwnedError(drive + "Program Files", drive + "Program Files")},
     };
     for (const char* mode : {"filedeletion=\"2\"", "dirdeletion=\"2\""}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(mode) + " " + c.groupPath);
             EXPECT_EQ(Uninstall("<group path=\"" + c.groupPath + "\" " + mode + "></group>\r\n", c.instpath),
                       VarnelFalse);
-            EXPECT_EQ(lib.ErrorStr(), "Error in uninstall file: refusing to delete all contents of \"" + c.folder +
-                                          "\", which is not a full folder path");
+            EXPECT_EQ(lib.ErrorStr(), c.error);
         }
     }
     EXPECT_TRUE(FileExists(app + "\\keep.txt"));
+}
+
+// The product's own folder goes however it is spelled, also below a system folder.
+TEST_F(GroupRun, WipesTheProductsFolderWhateverItsSpelling)
+{
+    std::string forward = app;
+    std::replace(forward.begin(), forward.end(), '\\', '/');
+    const std::string underWindows = WindowsFolder() + "\\VarnelGroupWipe";
+    struct Case {
+        std::string folder;  // created and filled
+        std::string groupPath;
+    };
+    const std::vector<Case> cases = {
+        {app, app},
+        {app, forward},
+        {app, app + "\\sub\\..\\"},
+        {app, app + "\\\\."},
+        {underWindows, "[Windows]\\VarnelGroupWipe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.groupPath);
+        RemoveTree(c.folder);
+        CreateDirectoryA(c.folder.c_str(), nullptr);
+        WriteWholeFile(c.folder + "\\product.txt", "product");
+        ASSERT_EQ(Uninstall("<group path=\"" + c.groupPath + "\" dirdeletion=\"2\"></group>\r\n", app), VarnelTrue)
+            << lib.ErrorStr();
+        EXPECT_FALSE(DirectoryExists(c.folder));
+        RemoveTree(c.folder);
+    }
+}
+
+// A packaged file whose name addresses a device would write to the device: refused as a file
+// that cannot be created, before anything is reported or written for it.
+TEST_F(GroupRun, RefusesDeviceNamesAsFileNames)
+{
+    const std::vector<std::string> devices = {
+        "COM1", "com9.txt", "aux.txt", "Prn", "LPT1.log", "LPT9 .log", "nul...", "Con  ", "NUL.tar.gz",
+        "sub\\PRN.txt", "CON\\inner.txt", "sub/aux",
+    };
+    for (const std::string& name : devices) {
+        SCOPED_TRACE(name);
+        RemoveTree(app);
+        EXPECT_EQ(Install("<group path=\"[Install Path]\">\r\n" + FileTag(0, 2, "first.txt") + FileTag(0, 2, name) +
+                              "</group>\r\n",
+                          "ok"),
+                  VarnelFalse);
+        EXPECT_EQ(lib.ErrorStr(), "Cannot create file " + app + "\\" + name);
+        EXPECT_EQ(VarnelLibrary::messages,
+                  Reported({"Group:  on " + app, "Installing: " + app + "\\first.txt"}));
+        EXPECT_EQ(ReadWholeFile(app + "\\first.txt"), "ok");
+    }
+    // Names that only resemble a device are files like any other.
+    for (const std::string name : {"COM10.txt", "console.txt", "auxiliary", "nul_file"}) {
+        SCOPED_TRACE(name);
+        RemoveTree(app);
+        ASSERT_EQ(Install("<group path=\"[Install Path]\">\r\n" + FileTag(0, 2, name) + "</group>\r\n", "ok"),
+                  VarnelTrue)
+            << lib.ErrorStr();
+        EXPECT_EQ(ReadWholeFile(app + "\\" + name), "ok");
+    }
 }

@@ -264,22 +264,121 @@ TEST(InstallRun, UninstallFlagTestsTheLowByteOnly)
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(UninstallKey) + "VarnelLowByte"));
 }
 
-TEST(InstallRun, EmptyChosenFolderRemovesInstpathFromTheUninstallScript)
+// A run that needs the installation folder refuses an empty or relative one before anything
+// happens: otherwise files, the uninstall script and the registration would follow whatever the
+// current folder is.
+TEST(InstallRun, RefusesAFolderThatIsNotAFullPathWhenTheRunNeedsOne)
+{
+    struct Case {
+        const char* label;
+        std::string rootParams;
+        std::string body;
+        std::string supplied;
+    };
+    const std::string group = "<group path=\"[Install Path]\\sub\"><file pos=\"0\" size=\"2\">a.txt</file></group>\r\n";
+    const std::vector<Case> cases = {
+        {"uninstaller, no folder", "uninstall=\"1\"", "", ""},
+        {"uninstaller, relative folder", "uninstall=\"1\"", "", "relative\\dir"},
+        {"uninstaller, drive-relative folder", "uninstall=\"1\"", "", "C:relative"},
+        {"uninstaller, rooted folder", "uninstall=\"1\"", "", "\\rooted"},
+        {"group in the folder", "", group, ""},
+        {"group in a relative folder", "", group, "dir"},
+        {"program in the folder", "", "<run path=\"[install path]\">x.exe</run>\r\n", ""},
+        {"argument in the folder", "", "<run path=\"C:\\x\"><cmd>[Install Path]\\log</cmd></run>\r\n", ""},
+        {"registry value of the folder", "",
+         "<regrootkey hkey=\"-2147483647\"><regkey name=\"Software\\VarnelFolderTest\">"
+         "<regdata name=\"Path\" type=\"1\" expmacros=\"1\">[Install Path]</regdata></regkey></regrootkey>\r\n",
+         ""},
+        {"COM server, whose plug-in lies in the folder", "", "<comsvr>C:\\x\\server.dll</comsvr>\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchFolder scratch;
+        const std::string current = scratch / "current";
+        CreateDirectoryA(current.c_str(), nullptr);
+        RunFiles files(scratch, "<qiv version=\"205\" id=\"VarnelRelative\" name=\"Rel\" instpathedit=\"3\" " +
+                                    c.rootParams + ">\r\n" + c.body + "</qiv>\r\n");
+        WriteWholeFile(files.data, "ok");
+        char previous[MAX_PATH];
+        GetCurrentDirectoryA(MAX_PATH, previous);
+        ASSERT_TRUE(SetCurrentDirectoryA(current.c_str()));
+        VarnelLibrary lib;
+        lib.RecordCallbacks();
+        const VarnelBool result = lib.Install(files.script.c_str(), files.data.c_str(), c.supplied.c_str());
+        SetCurrentDirectoryA(previous);
+        EXPECT_EQ(result, VarnelFalse);
+        EXPECT_EQ(lib.ErrorStr(), "The installation folder must be a full path: " + c.supplied);
+        EXPECT_EQ(VarnelLibrary::messages, std::vector<std::string>{"Project name: Rel"});
+        EXPECT_TRUE(FolderEntries(current).empty());
+        EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(UninstallKey) + "VarnelRelative"));
+        EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, "Software\\VarnelFolderTest"));
+    }
+}
+
+TEST(InstallRun, RunThatNeedsNoFolderWorksWithAnEmptyOne)
 {
     ScratchFolder scratch;
-    RunFiles files(scratch, RootTag("version=\"205\" id=\"VarnelEmptyFolder\" instpath=\"C:\\x\" instpathedit=\"3\" uninstall=\"1\""));
-    // An empty folder puts the uninstall script in the current folder.
-    char previous[MAX_PATH];
-    GetCurrentDirectoryA(MAX_PATH, previous);
-    ASSERT_TRUE(SetCurrentDirectoryA(scratch.Path().c_str()));
+    const std::string fixed = scratch / "fixed";
+    RunFiles files(scratch, "<qiv version=\"205\" id=\"VarnelEmptyFolder\" name=\"Reg\" instpathedit=\"3\">\r\n"
+                            "<regrootkey hkey=\"-2147483647\"><regkey name=\"Software\\VarnelEmptyFolder\" deletable=\"1\">"
+                            "<regdata name=\"Literal\" type=\"1\">[Install Path]</regdata></regkey></regrootkey>\r\n"
+                            "<group path=\"" + fixed + "\"><file pos=\"0\" size=\"2\">a.txt</file></group>\r\n"
+                            "</qiv>\r\n");
+    WriteWholeFile(files.data, "ok");
     VarnelLibrary lib;
-    VarnelBool result = lib.Install(files.script.c_str(), files.data.c_str(), "");
-    std::string saved = ReadWholeFile(scratch / "UnInstall.xml");
-    VarnelBool removed = lib.UnInstall((scratch / "UnInstall.xml").c_str());
-    SetCurrentDirectoryA(previous);
-    ASSERT_EQ(result, VarnelTrue) << lib.ErrorStr();
-    EXPECT_EQ(saved, RootTag("version=\"205\" id=\"VarnelEmptyFolder\" instpathedit=\"3\" uninstall=\"1\""));
-    EXPECT_EQ(removed, VarnelTrue);
+    lib.RecordCallbacks();
+    ASSERT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), ""), VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, "Software\\VarnelEmptyFolder", "Literal"), "[Install Path]");
+    EXPECT_EQ(ReadWholeFile(fixed + "\\a.txt"), "ok");
+    ASSERT_EQ(lib.UnInstall(files.script.c_str()), VarnelTrue) << lib.ErrorStr();
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, "Software\\VarnelEmptyFolder"));
+}
+
+TEST(InstallRun, UninstallRefusesAnEmptyFolderWhereTheScriptUsesIt)
+{
+    ScratchFolder scratch;
+    const std::string script = scratch / "UnInstall.xml";
+    WriteWholeFile(script, "<qiv version=\"205\" id=\"VarnelRelative\" name=\"U\">\r\n"
+                           "<group path=\"[Install Path]\" filedeletion=\"1\"><file>a.txt</file></group>\r\n</qiv>\r\n");
+    VarnelLibrary lib;
+    lib.RecordCallbacks();
+    EXPECT_EQ(lib.UnInstall(script.c_str()), VarnelFalse);
+    EXPECT_STREQ(lib.ErrorStr(), "The installation folder must be a full path: ");
+    EXPECT_EQ(VarnelLibrary::messages, std::vector<std::string>{"Uninstalling Project: U"});
+    EXPECT_TRUE(FileExists(script));
+}
+
+// The entry in the list of installed programs carries what that list shows, and goes with the
+// uninstall.
+TEST(InstallRun, RegistrationHoldsTheValuesTheProgramListShows)
+{
+    ScratchFolder scratch;
+    const std::string folder = scratch / "Sized App";
+    const std::string id = "VarnelRegistrationValues";
+    const std::string key = UninstallKey + id;
+    // 1025 + 2048 + 0 bytes in two groups: 3073 bytes, 4 KB rounded up. The skipped file counts.
+    RunFiles files(scratch, "<qiv version=\"205\" id=\"" + id + "\" name=\"Sized\" instpathedit=\"1\" uninstall=\"1\">\r\n"
+                            "<group path=\"[Install Path]\"><file pos=\"0\" size=\"1025\">a.bin</file>"
+                            "<file pos=\"0\" size=\"0\">empty.txt</file></group>\r\n"
+                            "<group path=\"[Install Path]\\sub\"><file pos=\"0\" size=\"2048\" overwrite=\"1\">b.bin</file>"
+                            "</group>\r\n</qiv>\r\n");
+    WriteWholeFile(files.data, std::string(2048, 'x'));
+    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryA((folder + "\\sub").c_str(), nullptr);
+    WriteWholeFile(folder + "\\sub\\b.bin", "kept");
+    VarnelLibrary lib;
+    ASSERT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), folder.c_str()), VarnelTrue) << lib.ErrorStr();
+
+    const std::string command = "\"" + folder + "\\UnInstall.exe\"";
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "UninstallString"), command);
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "QuietUninstallString"), command);
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "InstallLocation"), folder);
+    EXPECT_EQ(ReadRegistryDword(HKEY_LOCAL_MACHINE, key, "EstimatedSize"), 4u);
+    EXPECT_EQ(ReadRegistryDword(HKEY_LOCAL_MACHINE, key, "NoModify"), 1u);
+    EXPECT_EQ(ReadRegistryDword(HKEY_LOCAL_MACHINE, key, "NoRepair"), 1u);
+
+    ASSERT_EQ(lib.UnInstall((folder + "\\UnInstall.xml").c_str()), VarnelTrue) << lib.ErrorStr();
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, key));
 }
 
 TEST(InstallRun, RefusesAnEmptyIdBeforeChangingAnything)

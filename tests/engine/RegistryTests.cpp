@@ -477,3 +477,42 @@ TEST(Registry, RegkeyWithoutNameIsRefusedInBothRuns)
         EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, "Software\\VarnelTests"));
     }
 }
+
+// A shared key marked deletable stays, with a warning; what the product put below it goes.
+TEST(Registry, SharedKeysAreNeverDeletedButTheirProductKeysAre)
+{
+    struct Case {
+        HKEY root;
+        const char* hkey;
+        std::string name;    // the deletable element's name, as the script spells it
+        std::string shared;  // the key as the registry names it
+    };
+    const std::vector<Case> cases = {
+        {HKEY_CURRENT_USER, HkeyCurrentUser, "Software", "Software"},
+        {HKEY_CURRENT_USER, HkeyCurrentUser, "SOFTWARE", "Software"},
+        {HKEY_CURRENT_USER, HkeyCurrentUser, "Software\\Classes", "Software\\Classes"},
+        {HKEY_CURRENT_USER, HkeyCurrentUser, "Software\\Microsoft", "Software\\Microsoft"},
+        {HKEY_CURRENT_USER, HkeyCurrentUser, "Environment", "Environment"},
+        {HKEY_CURRENT_USER, HkeyCurrentUser, "Control Panel", "Control Panel"},
+        {HKEY_LOCAL_MACHINE, HkeyLocalMachine, "Software", "Software"},
+        {HKEY_LOCAL_MACHINE, HkeyLocalMachine, "System", "System"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string product = c.shared + "\\VarnelSharedTest";
+        const std::string sibling = c.shared + "\\VarnelSharedSibling";
+        ScratchKey productCleanup(c.root, product);
+        ScratchKey siblingCleanup(c.root, sibling);
+        CreateRegistryKey(c.root, product + "\\Child");
+        CreateRegistryKey(c.root, sibling);
+        const std::string script = Script(RootKey(std::string(" hkey=\"") + c.hkey + "\"",
+                                                  "<regkey name=\"" + c.name + "\" deletable=\"1\">\r\n"
+                                                  "<regkey name=\"VarnelSharedTest\"></regkey>\r\n"
+                                                  "</regkey>\r\n"));
+        Runs runs(script);
+        ASSERT_TRUE(runs.Uninstall(script)) << runs.Error();
+        EXPECT_EQ(runs.KeyReports(), std::vector<std::string>{"WARNING: Keeping the shared registry key \\" + c.name});
+        EXPECT_FALSE(RegistryKeyExists(c.root, product));
+        EXPECT_TRUE(RegistryKeyExists(c.root, sibling));
+    }
+}

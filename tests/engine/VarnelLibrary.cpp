@@ -88,3 +88,12 @@ bool RegistryKeyExists(HKEY root, const std::string& key)
     RegCloseKey(handle);
     return true;
 }
+
+std::optional<uint32_t> ReadRegistryDword(HKEY root, const std::string& key, const std::string& name)
+{
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegGetValueA(root, key.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}

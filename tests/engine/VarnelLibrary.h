@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,4 +42,6 @@ private:
 
 // The text of a string value of the registry, or nothing when the key or value is missing.
 std::optional<std::string> ReadRegistryString(HKEY root, const std::string& key, const std::string& name);
+// A REG_DWORD value, or nothing when the key or value is missing or of another type.
+std::optional<uint32_t> ReadRegistryDword(HKEY root, const std::string& key, const std::string& name);
 bool RegistryKeyExists(HKEY root, const std::string& key);

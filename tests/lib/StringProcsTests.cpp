@@ -71,3 +71,34 @@ TEST(TrailingBackslash, AddAndRemove)
         EXPECT_EQ(c.removed, RemoveTrailingBackslash(c.path));
     }
 }
+
+TEST(IsFullPath, TakesDriveAndNetworkPathsOnly)
+{
+    struct Case { std::string path; bool full; };
+    const std::vector<Case> cases = {
+        {"C:\\", true},          {"c:\\App", true},           {"C:/App", true},
+        {"\\\\server\\share", true}, {"//server/share/App", true}, {"\\\\?\\C:\\App", true},
+        {"", false},             {"C:", false},               {"C:App", false},
+        {"\\App", false},        {"App\\Sub", false},         {".\\App", false},
+        {"\\\\server", false},   {"\\\\server\\", false},     {"\\\\\\share\\x", false},
+        {"1:\\App", false},      {" C:\\App", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsFullPath(c.path), c.full) << c.path;
+}
+
+TEST(IsDeviceName, KnowsTheReservedNamesInEverySpelling)
+{
+    const std::vector<std::string> devices = {
+        "CON", "PRN", "AUX", "NUL", "COM1", "COM9", "LPT1", "LPT9", "con", "Nul", "cOm5",
+        "AUX.txt", "nul.tar.gz", "COM1.", "LPT1...", "PRN ", "CON . ", "CON .txt", "NUL:", "COM2:stream",
+    };
+    for (const std::string& name : devices)
+        EXPECT_TRUE(IsDeviceName(name)) << name;
+    const std::vector<std::string> files = {
+        "", "COM", "COM0", "COM10", "LPT", "LPT0", "CONSOLE", "CONFIG.SYS", "AUXILIARY.txt", "NULL",
+        " NUL", "xCON", "PRN1", "readme.txt", "CO N",
+    };
+    for (const std::string& name : files)
+        EXPECT_FALSE(IsDeviceName(name)) << name;
+}

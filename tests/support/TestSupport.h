@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A folder of the current test's own, emptied when created and removed when destroyed.
 // Its path is absolute and ends without a backslash.
@@ -23,6 +24,8 @@ std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
+// The names in a folder, sorted, without "." and ".."; empty for a missing folder.
+std::vector<std::string> FolderEntries(const std::string& folder);
 // Removes a folder and everything in it, clearing read-only attributes first; test clean-up only.
 void RemoveTree(const std::string& path);
 // The folder that holds the running test program.

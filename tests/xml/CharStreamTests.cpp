@@ -97,7 +97,7 @@ TEST(CharStreamReader, LeavesTheStreamAfterTheLastDeliveredCharacter)
     }
 }
 
-TEST(CharStreamWriter, HandsTheStreamWholeBlocksAndTheRestAtTheEnd)
+TEST(CharStreamWriter, HandsTheStreamWholeBlocksAndTheRestOnFlush)
 {
     struct Case { size_t size; std::vector<int32_t> blocks; };
     const std::vector<Case> cases = {
@@ -113,14 +113,13 @@ TEST(CharStreamWriter, HandsTheStreamWholeBlocksAndTheRestAtTheEnd)
         SCOPED_TRACE(c.size);
         const std::string data = PlainBytes(c.size);
         TRecordingStream stream;
-        {
-            TCharStreamWriter writer(stream);
-            writer.WriteString(data);
-            // A full buffer goes out only when the next byte arrives, so the last block waits.
-            std::vector<int32_t> beforeEnd = c.blocks;
-            if (!beforeEnd.empty()) beforeEnd.pop_back();
-            EXPECT_EQ(stream.writes, beforeEnd);
-        }
+        TCharStreamWriter writer(stream);
+        writer.WriteString(data);
+        // A full buffer goes out only when the next byte arrives, so the last block waits.
+        std::vector<int32_t> beforeEnd = c.blocks;
+        if (!beforeEnd.empty()) beforeEnd.pop_back();
+        EXPECT_EQ(stream.writes, beforeEnd);
+        writer.Flush();
         EXPECT_EQ(stream.writes, c.blocks);
         EXPECT_EQ(stream.Text(), data);
     }
@@ -141,10 +140,9 @@ TEST(CharStreamWriter, WritesLinesWithCrLf)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TMemoryStream stream;
-        {
-            TCharStreamWriter writer(stream);
-            c.write(writer);
-        }
+        TCharStreamWriter writer(stream);
+        c.write(writer);
+        writer.Flush();
         EXPECT_EQ(stream.Text(), c.expected);
     }
 }
@@ -178,21 +176,22 @@ TEST(CharStreamWriter, RefusedBytesRaiseTheWriteErrorAndStayBuffered)
     EXPECT_EQ(stream.writes, (std::vector<int32_t>{3, 3}));
 }
 
-TEST(CharStreamWriter, DestructorRaisesTheWriteError)
+TEST(CharStreamWriter, DestructorNeitherWritesNorRaises)
 {
-    TRecordingStream stream;
-    stream.refuse = true;
-    try {
-        TCharStreamWriter writer(stream);
-        writer.WriteChar('x');
-    } catch (const EWriteError& e) {
-        EXPECT_EQ(e.Message(), "Stream write error");
-        return;
+    struct Case { const char* name; bool refuse; };
+    for (const Case& c : {Case{"accepting stream", false}, Case{"refusing stream", true}}) {
+        SCOPED_TRACE(c.name);
+        TRecordingStream stream;
+        stream.refuse = c.refuse;
+        EXPECT_NO_THROW({
+            TCharStreamWriter writer(stream);
+            writer.WriteString("unflushed");
+        });
+        EXPECT_TRUE(stream.writes.empty());
     }
-    FAIL() << "no error";
 }
 
-TEST(CharStreamWriter, DestructorKeepsTheErrorAlreadyInFlight)
+TEST(CharStreamWriter, ErrorInFlightLeavesTheWriterQuietly)
 {
     TRecordingStream stream;
     stream.refuse = true;
@@ -204,4 +203,5 @@ TEST(CharStreamWriter, DestructorKeepsTheErrorAlreadyInFlight)
             throw std::runtime_error("first");
         },
         std::runtime_error);
+    EXPECT_TRUE(stream.writes.empty());
 }

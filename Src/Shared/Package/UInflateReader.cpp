@@ -13,7 +13,7 @@ const int32_t InputBlockSize = 64 * 1024;
 TInflateReader::TInflateReader(TStream& source) : source_(source), input_(InputBlockSize)
 {
     if (inflateInit(&zlib_) != Z_OK)
-        throw EOutOfMemory("Out of memory");
+        throw EOutOfMemory(SOutOfMemory);
 }
 
 TInflateReader::~TInflateReader()

@@ -1,26 +1,6 @@
 #include "UCharStreamWriter.h"
 
-#include <exception>
-
-#include "Exception.h"
-
-TCharStreamWriter::TCharStreamWriter(TStream& stream)
-    : stream_(stream), buffer_(BufferSize), uncaughtAtCreation_(std::uncaught_exceptions())
-{
-}
-
-TCharStreamWriter::~TCharStreamWriter() noexcept(false)
-{
-    if (std::uncaught_exceptions() == uncaughtAtCreation_) {
-        Flush();
-        return;
-    }
-    try {
-        Flush();
-    } catch (const Exception&) {
-        // Unwinding already: the error in flight is the one the caller must see.
-    }
-}
+TCharStreamWriter::TCharStreamWriter(TStream& stream) : stream_(stream), buffer_(BufferSize) {}
 
 void TCharStreamWriter::WriteChar(char c)
 {

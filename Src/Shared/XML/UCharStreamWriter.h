@@ -12,9 +12,9 @@ public:
     static constexpr int32_t BufferSize = 4096;
 
     explicit TCharStreamWriter(TStream& stream);
-    // Flushes; a write error propagates, except while another exception is already in flight
-    // (that one is the error to report, and a second one would end the process).
-    ~TCharStreamWriter() noexcept(false);
+    // Writes nothing: a write error found here could not be reported, so the caller ends its
+    // output with Flush, and whatever it did not flush is discarded.
+    ~TCharStreamWriter() = default;
     TCharStreamWriter(const TCharStreamWriter&) = delete;
     TCharStreamWriter& operator=(const TCharStreamWriter&) = delete;
 
@@ -31,5 +31,4 @@ private:
     TStream& stream_;  // borrowed
     std::vector<char> buffer_;
     int32_t count_ = 0;
-    int uncaughtAtCreation_;
 };

@@ -1,0 +1,58 @@
+#include "KnownFolders.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "SystemFolders.h"
+
+namespace {
+
+const int ShellFolderIds[] = {
+    CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_SYSTEMX86, CSIDL_FONTS,
+    CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES_COMMONX86,
+    CSIDL_PROFILE, CSIDL_DESKTOPDIRECTORY, CSIDL_PERSONAL, CSIDL_APPDATA, CSIDL_LOCAL_APPDATA,
+    CSIDL_STARTMENU, CSIDL_PROGRAMS, CSIDL_STARTUP, CSIDL_FAVORITES, CSIDL_RECENT, CSIDL_SENDTO,
+    CSIDL_TEMPLATES, CSIDL_MYMUSIC, CSIDL_MYPICTURES, CSIDL_MYVIDEO,
+    CSIDL_COMMON_APPDATA, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_COMMON_DOCUMENTS, CSIDL_COMMON_STARTMENU,
+    CSIDL_COMMON_PROGRAMS, CSIDL_COMMON_STARTUP, CSIDL_COMMON_TEMPLATES, CSIDL_COMMON_MUSIC,
+    CSIDL_COMMON_PICTURES, CSIDL_COMMON_VIDEO,
+};
+
+// SHGetFolderPathA of a folder that exists already; nothing is created.
+std::string ShellFolder(int id)
+{
+    char path[MAX_PATH + 1] = {};
+    if (SHGetFolderPathA(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK)
+        return std::string();
+    return path;
+}
+
+// The folder above a profile, such as C:\Users: every user's profile lies in it.
+std::string ParentFolder(const std::string& path)
+{
+    const std::string::size_type end = path.find_last_of('\\', path.size() > 1 ? path.size() - 2 : 0);
+    return end == std::string::npos || end <= 2 ? std::string() : path.substr(0, end);
+}
+
+std::string TemporaryFolder()
+{
+    char path[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathA(MAX_PATH + 1, path);
+    return length > 0 && length <= MAX_PATH ? std::string(path, length) : std::string();
+}
+
+}  // namespace
+
+std::vector<std::string> SystemOwnedFolders()
+{
+    std::vector<std::string> folders = {WindowsFolder(), SystemFolder(), TemporaryFolder()};
+    for (int id : ShellFolderIds)
+        folders.push_back(ShellFolder(id));
+    folders.push_back(ParentFolder(ShellFolder(CSIDL_PROFILE)));
+    folders.push_back(ParentFolder(ShellFolder(CSIDL_COMMON_DOCUMENTS)));  // the common profile
+    std::vector<std::string> named;
+    for (std::string& folder : folders)
+        if (!folder.empty())
+            named.push_back(std::move(folder));
+    return named;
+}
