@@ -11,7 +11,6 @@ const char* const SBannerRule = "===============================";
 const char* const SPressReturn = "Press return to exit";
 
 namespace {
-const char* const SOutOfMemory = "Out of memory";
 const char* const SUnexpectedError = "Unexpected error";
 
 // The one folder a callback's emergency stop clears: the program's private folder while the

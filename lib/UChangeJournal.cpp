@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Format.h"
+#include "PathNames.h"
 #include "UFileProcs.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "DynamicLibrary.h"
 #include "FileSystem.h"
+#include "PathNames.h"
 #include "FileStream.h"
 #include "Format.h"
 #include "Registry.h"
@@ -80,7 +81,7 @@ bool IsSameFile(const std::string& a, const std::string& b)
 {
     const std::string fullA = FullPathName(a);
     const std::string fullB = FullPathName(b);
-    return fullA.size() == fullB.size() &&
+    return !fullA.empty() && fullA.size() == fullB.size() &&
            std::equal(fullA.begin(), fullA.end(), fullB.begin(), [](char x, char y) {
                return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
            });

@@ -7,6 +7,7 @@
 #include "FileSystem.h"
 #include "FileStream.h"
 #include "Format.h"
+#include "PathNames.h"
 #include "UFileProcs.h"
 #include "UInflateReader.h"
 #include "UInstallerChecks.h"

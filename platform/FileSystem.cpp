@@ -173,17 +173,6 @@ TMoveOutcome MoveFileIfAbsent(const std::string& source, const std::string& targ
                                                                        : TMoveOutcome::Failed;
 }
 
-std::string FullPathName(const std::string& path)
-{
-    std::vector<char> buffer(MAX_PATH + 1);
-    for (;;) {
-        const DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-        if (length == 0) return path;
-        if (length < buffer.size()) return std::string(buffer.data(), length);
-        buffer.resize(length + 1);
-    }
-}
-
 bool RemoveAtRestart(const std::string& path)
 {
     return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;

@@ -71,10 +71,6 @@ enum class TMoveOutcome { Moved, TargetExists, Failed };
 // already there, so that the caller can decide what happens to it.
 TMoveOutcome MoveFileIfAbsent(const std::string& source, const std::string& target);
 
-// GetFullPathNameA: the path made absolute, with "." and ".." resolved; the path itself when
-// the system cannot resolve it.
-std::string FullPathName(const std::string& path);
-
 // A file's last-write time (in the file system's 100-nanosecond units, UTC) and attributes.
 struct TFileStamp {
     uint64_t LastWrite = 0;

@@ -25,22 +25,6 @@ std::string FileTag(int32_t pos, size_t size, const std::string& name, const std
            name + "</file>\r\n";
 }
 
-// The names in a folder, sorted, without "." and "..".
-std::vector<std::string> FolderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = entry.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(find, &entry));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A file as a user sees it: bytes, last-write time (full precision) and attributes.
 struct FileState {
     std::string bytes;
