@@ -26,6 +26,6 @@ for target in "${TARGETS[@]}"; do
   "$BUILD_DIR/${target}_fuzzer" "$work" "$ROOT/fuzz/corpus/$target" "${dict[@]}" \
     -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
     -artifact_prefix="$BUILD_DIR/findings/$target-" 2>"$BUILD_DIR/$target.log" \
-    || { tail -n 60 "$BUILD_DIR/$target.log"; echo "fuzz target $target found a fault" >&2; exit 1; }
+    || { tail -n 60 "$BUILD_DIR/$target.log" >&2; echo "fuzz target $target found a fault" >&2; exit 1; }
   grep -E '^stat::number_of_executed_units|^Done' "$BUILD_DIR/$target.log" || true
 done

@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ zlib1g-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 libz-mingw-w64-dev
   wine wine64 googletest xvfb xauth xdotool
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

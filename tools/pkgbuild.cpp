@@ -2,6 +2,7 @@
 //
 //   pkgbuild build <project.xml> --stub <Install.exe> --library <Varnel.dll> --out <Package.exe>
 //                  [--base-dir <folder>]
+//   pkgbuild check <project.xml> [--base-dir <folder>]
 //   pkgbuild list <Package.exe>
 //   pkgbuild extract <Package.exe> <folder>
 //
@@ -15,11 +16,13 @@
 #include "PackageReader.h"
 #include "PackageWriter.h"
 #include "ProjectBuilder.h"
+#include "ProjectCheck.h"
 
 namespace {
 const char* const Usage =
     "usage: pkgbuild build <project.xml> --stub <Install.exe> --library <Varnel.dll> --out <Package.exe>"
     " [--base-dir <folder>]\n"
+    "       pkgbuild check <project.xml> [--base-dir <folder>]\n"
     "       pkgbuild list <Package.exe>\n"
     "       pkgbuild extract <Package.exe> <folder>\n";
 
@@ -68,12 +71,33 @@ void CheckOptions(const TCommandLine& line, const std::vector<std::string>& know
     if (line.Arguments.size() != arguments) throw EUsage("wrong number of arguments for " + line.Command);
 }
 
+// Prints the findings, one a line; returns "" when none is an error, else "N error(s)".
+std::string CheckProject(const std::string& projectFile, const std::string& baseFolder, std::ostream& out)
+{
+    const std::vector<TFinding> findings = TProjectCheck(projectFile, baseFolder).Run();
+    for (const TFinding& finding : findings) out << FormatFinding(finding) << '\n';
+    const int errors = TProjectCheck::CountErrors(findings);
+    if (errors == 0) return std::string();
+    return std::to_string(errors) + (errors == 1 ? " error" : " errors");
+}
+
+void Check(const TCommandLine& line)
+{
+    CheckOptions(line, {"--base-dir"}, 1);
+    const std::string errors = CheckProject(line.Arguments[0], Option(line, "--base-dir", false), std::cout);
+    if (!errors.empty()) throw Exception(line.Arguments[0] + ": " + errors + " found");
+    std::cout << line.Arguments[0] << ": no errors found\n";
+}
+
 void Build(const TCommandLine& line)
 {
     CheckOptions(line, {"--stub", "--library", "--out", "--base-dir"}, 1);
     const std::string stub = Option(line, "--stub", true);
     const std::string library = Option(line, "--library", true);
     const std::string out = Option(line, "--out", true);
+    // Errors stop the build before anything is written; warnings are shown and the build goes on.
+    const std::string errors = CheckProject(line.Arguments[0], Option(line, "--base-dir", false), std::cerr);
+    if (!errors.empty()) throw Exception(line.Arguments[0] + ": " + errors + " found, nothing built");
     TProjectBuilder builder(line.Arguments[0], Option(line, "--base-dir", false));
     builder.Build();
     TPackageWriter::Write(stub, library, builder.Blob(), builder.Script(), out);
@@ -84,6 +108,8 @@ void Run(const TCommandLine& line)
 {
     if (line.Command == "build") {
         Build(line);
+    } else if (line.Command == "check") {
+        Check(line);
     } else if (line.Command == "list") {
         CheckOptions(line, {}, 1);
         TPackageReader(line.Arguments[0]).List(std::cout);
