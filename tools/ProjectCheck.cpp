@@ -172,12 +172,20 @@ std::string Hint(const std::string& name, const std::vector<std::string>& known,
 
 std::string Decimal(long long value) { return std::to_string(value); }
 
-// A path as the engine would compare it on Windows: case and slashes folded, repeated
-// separators and a trailing one dropped, the macro kept as written in lower case.
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A path as Windows would compare it: case and slashes folded, repeated separators and a
+// trailing one dropped, and blanks at the ends dropped (Windows ignores trailing ones, and a
+// text followed by subtags carries the line break after it as blanks).
 std::string TargetKey(const std::string& path)
 {
     std::string key;
-    for (char c : Lower(path)) {
+    for (char c : Lower(Trimmed(path))) {
         if (c == '/') c = '\\';
         if (c == '\\' && !key.empty() && key.back() == '\\') continue;
         key += c;
@@ -199,12 +207,6 @@ std::string ParentKey(const std::string& key)
     return separator == std::string::npos ? std::string() : key.substr(0, separator);
 }
 
-std::string Trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 bool TryInteger(const std::string& text, int32_t& value)
 {
