@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary bytes loaded as a script, saved, loaded again; the two trees must be
-// equal. The markup layer's own errors are expected results; anything else (another exception,
-// a crash, a sanitizer report, trees that differ) is a finding.
+// equal. The same bytes also go through the project check. The markup layer's own errors are
+// expected results; anything else (another exception, a crash, a sanitizer report, trees that
+// differ) is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "Exception.h"
 #include "MemoryStream.h"
+#include "ProjectCheck.h"
 #include "UXMLFile.h"
 
 namespace {
@@ -69,9 +71,13 @@ std::string Save(const TXMLFile& file)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const std::string markup(reinterpret_cast<const char*>(data), size);
+    // Sources are looked for in a folder that does not exist, so that no input reaches real files.
+    TProjectCheck("fuzz.xml", "/nonexistent/fuzz").RunOn(markup);
+
     TXMLFile loaded("qiv");
     try {
-        TMemoryStream input(std::string(reinterpret_cast<const char*>(data), size));
+        TMemoryStream input(markup);
         loaded.LoadFromStream(input);
     } catch (const Exception&) {
         return 0;  // not well formed: the error is the expected outcome
