@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "ProjectCheck.h"
 #include "TestSupport.h"
 
@@ -276,4 +277,32 @@ TEST(ProjectCheck, AProjectFileThatCannotBeReadIsOneError)
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(TProjectCheck::CountErrors(findings), 1);
     EXPECT_NE(findings[0].Message.find("none.xml"), std::string::npos) << findings[0].Message;
+}
+
+// pkgbuild runs the check on its own and before every build: an error stops the build before
+// anything is written, a warning does not.
+TEST(ProjectCheck, PkgbuildCheckAndBuildExitCodes)
+{
+    TSources sources;
+    const auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
+    const std::string pkgbuild = quoted(TestProgramFolder() + "\\pkgbuild.exe");
+    const std::string stub = quoted(TestProgramFolder() + "\\builder_stub.exe");
+    struct Case { const char* title; std::string project; uint32_t exitCode; };
+    const std::vector<Case> cases = {
+        {"clean", "<qiv version=\"205\"><group path=\"[Install Path]\"><file>readme.txt</file></group></qiv>", 0},
+        {"a warning only", "<qiv><group path=\"[Install Path]\"><file>readme.txt</file></group></qiv>", 0},
+        {"an error", "<qiv version=\"205\"><grop path=\"[Install Path]\"></grop></qiv>", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string project = sources.Path() + "\\Project.xml";
+        const std::string package = sources.Path() + "\\Package.exe";
+        WriteWholeFile(project, c.project);
+        std::filesystem::remove(package);
+        EXPECT_EQ(RunCommandLine(pkgbuild + " check " + quoted(project)), c.exitCode);
+        EXPECT_EQ(RunCommandLine(pkgbuild + " build " + quoted(project) + " --stub " + stub + " --library " + stub +
+                                 " --out " + quoted(package)),
+                  c.exitCode);
+        EXPECT_EQ(FileExists(package), c.exitCode == 0);
+    }
 }
