@@ -98,8 +98,8 @@ private:
     // The parameters in the order added, and beside them an index from each name's locale key
     // to its slot, so that finding a name costs the same however many parameters a tag has.
     // A removal only empties its slot; the slots are closed up once they are the majority, or
-    // before a parameter is read by its position. Both are caches of the one list of
-    // parameters, hence mutable.
+    // before a parameter is read by its position. Closing up changes how the parameters are
+    // stored, never what they are, so the const readers may do it: hence mutable.
     mutable std::vector<TParam> params_;
     mutable std::unordered_map<std::string, size_t> paramIndex_;
     mutable size_t removedParams_ = 0;
