@@ -8,6 +8,18 @@ bool SameTextLocale(const std::string& a, const std::string& b)
     return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
                           b.data(), static_cast<int>(b.size())) == CSTR_EQUAL;
 }
+
+std::string TextKeyLocale(const std::string& text)
+{
+    // LCMapStringA refuses an empty source; the empty text gets the empty key.
+    if (text.empty()) return std::string();
+    const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+    const int size = LCMapStringA(LOCALE_USER_DEFAULT, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (size <= 0) return text;
+    std::string key(static_cast<size_t>(size), '\0');
+    LCMapStringA(LOCALE_USER_DEFAULT, flags, text.data(), static_cast<int>(text.size()), &key[0], size);
+    return key;
+}
 #else
 // The package builder also runs on Linux, where no locale tables of Windows exist; there the
 // comparison folds ASCII letters only, which covers every parameter name a script uses.
@@ -16,5 +28,13 @@ bool SameTextLocale(const std::string& a, const std::string& b)
 bool SameTextLocale(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string TextKeyLocale(const std::string& text)
+{
+    std::string key = text;
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
 }
 #endif

@@ -2,6 +2,7 @@
 //
 //   pkgbuild build <project.xml> --stub <Install.exe> --library <Varnel.dll> --out <Package.exe>
 //                  [--base-dir <folder>]
+//   pkgbuild check <project.xml> [--base-dir <folder>]
 //   pkgbuild list <Package.exe> [--raw]
 //   pkgbuild extract <Package.exe> <folder>
 //   pkgbuild --help | -h | --version
@@ -28,6 +29,7 @@
 #include "PortableFileStream.h"
 #include "ProgressLine.h"
 #include "ProjectBuilder.h"
+#include "ProjectCheck.h"
 
 namespace {
 const char* const Version = "1.1";
@@ -35,6 +37,7 @@ const char* const Version = "1.1";
 const char* const Usage =
     "usage: pkgbuild build <project.xml> --stub <Install.exe> --library <Varnel.dll> --out <Package.exe>"
     " [--base-dir <folder>]\n"
+    "       pkgbuild check <project.xml> [--base-dir <folder>]\n"
     "       pkgbuild list <Package.exe> [--raw]\n"
     "       pkgbuild extract <Package.exe> <folder>\n"
     "       pkgbuild --help | -h | --version\n";
@@ -51,6 +54,10 @@ const char* const Help =
     "                         SetMsgProc and SetQueryProc)\n"
     "             --out       the package to write\n"
     "             --base-dir  where relative source paths start (default: the project's folder)\n"
+    "  check    reads the project as the install and uninstall runs will and prints one line\n"
+    "           per finding (file:line: error|warning: <element>: what); every build runs it\n"
+    "           first, and an error stops the build.\n"
+    "             --base-dir  as for build\n"
     "  list     shows the package's files: date, attributes, size, form and path.\n"
     "             --raw       the script and the numbers as the script holds them\n"
     "  extract  writes Varnel.dll, DataBlob.bin (the data blob), Script.xml (the script) and\n"
@@ -133,6 +140,23 @@ private:
     std::filesystem::path path_;
 };
 
+// Prints the findings, one a line; returns "" when none is an error, else "N error(s)".
+std::string CheckProject(const std::string& projectFile, const std::string& baseFolder, std::ostream& out)
+{
+    const std::vector<TFinding> findings = TProjectCheck(projectFile, baseFolder).Run();
+    for (const TFinding& finding : findings) out << FormatFinding(finding) << '\n';
+    const int errors = TProjectCheck::CountErrors(findings);
+    if (errors == 0) return std::string();
+    return std::to_string(errors) + (errors == 1 ? " error" : " errors");
+}
+
+void Check(const TCommandLine& line)
+{
+    const std::string errors = CheckProject(line.Arguments[0], Option(line, "--base-dir", false), std::cout);
+    if (!errors.empty()) throw Exception(line.Arguments[0] + ": " + errors + " found");
+    std::cout << line.Arguments[0] << ": no errors found\n";
+}
+
 // The inputs are checked before anything is packed, so that a wrong stub, library or --out
 // fails at once rather than after minutes of compressing.
 void Build(const TCommandLine& line)
@@ -141,6 +165,9 @@ void Build(const TCommandLine& line)
     const std::filesystem::path stub = Option(line, "--stub", true);
     const std::filesystem::path library = Option(line, "--library", true);
     const std::filesystem::path out = Option(line, "--out", true);
+    // Errors stop the build before anything is written; warnings are shown and the build goes on.
+    const std::string errors = CheckProject(project.string(), Option(line, "--base-dir", false), std::cerr);
+    if (!errors.empty()) throw Exception(project.string() + ": " + errors + " found, nothing built");
     TProjectBuilder builder(project, Option(line, "--base-dir", false));
     builder.Load();
     std::vector<std::filesystem::path> inputs = {project, stub, library};
@@ -185,6 +212,7 @@ const std::map<std::string, TCommand>& Commands()
 {
     static const std::map<std::string, TCommand> commands = {
         {"build", {Build, 1, {"--stub", "--library", "--out", "--base-dir"}, {}}},
+        {"check", {Check, 1, {"--base-dir"}, {}}},
         {"list", {List, 1, {}, {"--raw"}}},
         {"extract", {Extract, 2, {}, {}}},
     };

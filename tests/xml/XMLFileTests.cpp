@@ -290,6 +290,59 @@ TEST(XMLFile, NestingBeyondTheLimitIsAnErrorNotACrash)
     EXPECT_EQ(LoadError(unclosed), "EXMLTag:XML Error: Tag <b> is nested more than 256 levels deep");
 }
 
+// A tag with very many parameters loads in time proportional to their number (each one is
+// found through an index, not by comparing it with all before it): 100,000 parameters with a
+// duplicate of the first at the end load well within the test's normal time limit.
+TEST(XMLFile, LoadsATagWithAHundredThousandParameters)
+{
+    const int count = 100000;
+    std::string markup = "<qiv";
+    for (int i = 0; i < count; ++i) markup += " p" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    markup += " P0=\"last\"></qiv>";
+    TXMLFile file("qiv");
+    Load(file, markup);
+    const TXMLTag& root = file.Root();
+    ASSERT_EQ(root.ParamCount(), count);
+    EXPECT_EQ(root.ParamName(0), "P0");
+    EXPECT_EQ(root.ParamValue(0), "last");
+    EXPECT_EQ(root.ParamName(count - 1), "p" + std::to_string(count - 1));
+    EXPECT_EQ(root.GetParam("P99999"), "99999");
+}
+
+// The line of an error travels beside its message, which stays the engine's exact text; loaded
+// tags know the line they opened on.
+TEST(XMLFile, LoadingErrorsAndTagsCarryTheirLine)
+{
+    struct Case { std::string markup, error; int line; };
+    const std::vector<Case> cases = {
+        {"\r\n\r\ntext", "XML Error: Opening tag expected", 3},
+        {"<qiv>\r\n<group>\r\n</qiv>", "XML Error: Closing tag </group> expected but found </qiv>", 3},
+        {"<qiv>\n<group>\n<file>", "XMLError: Unexpected end of file while reading tag <file>", 3},
+        {"<qiv\r\n  version=\"205\"\r\n  name=Demo>", "Parameter values must be enclosed in double quotes", 3},
+        {"\n<QIV>", "XML Error: Tag <qiv> expected", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup);
+        TXMLFile file("qiv");
+        try {
+            Load(file, c.markup);
+            ADD_FAILURE() << "no error";
+        } catch (const EMarkupError& e) {
+            EXPECT_EQ(e.Message(), c.error);
+            EXPECT_EQ(e.Line(), c.line);
+        }
+    }
+
+    TXMLFile file("qiv");
+    Load(file, "<qiv>\r\n<group\r\n name=\"a\">\r\n\r\n<file>x</file><file>y</file>\r\n</group>\n<run>\n</run></qiv>");
+    EXPECT_EQ(file.Root().Line(), 1);
+    EXPECT_EQ(file.Root().SubTag(0).Line(), 2);
+    EXPECT_EQ(file.Root().SubTag(0).SubTag(0).Line(), 5);
+    EXPECT_EQ(file.Root().SubTag(0).SubTag(1).Line(), 5);
+    EXPECT_EQ(file.Root().SubTag(1).Line(), 7);
+    EXPECT_EQ(TXMLTag("built").Line(), 0);
+}
+
 TEST(XMLFile, LoadsAndSavesThroughFiles)
 {
     ScratchFolder scratch;

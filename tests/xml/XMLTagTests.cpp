@@ -172,3 +172,56 @@ TEST(XMLTag, LoadsFromTheTokenisersCurrentToken)
     EXPECT_EQ(t.Kind(), tkOpenTag);  // the token after the closing tag is current
     EXPECT_EQ(t.TagName(), "next");
 }
+
+// The parameters are found through an index beside their ordered list; these steps mix adds,
+// case-insensitive replacements and removals so that every path of the index is crossed,
+// removals that close up the list included (more removed than kept).
+TEST(XMLTag, ParameterIndexFindsNamesIgnoringCaseAndKeepsTheOrder)
+{
+    struct Step { std::string name, value; };
+    struct Case { const char* title; std::vector<Step> steps; std::vector<std::string> params; };
+    const std::vector<Case> cases = {
+        {"re-added after removal goes last", {{"a", "1"}, {"b", "2"}, {"a", ""}, {"A", "3"}}, {"b=2", "A=3"}},
+        {"replacement after a removal before it",
+         {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"a", ""}, {"C", "9"}}, {"b=2", "C=9"}},
+        {"most removed, then read",
+         {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"A", ""}, {"B", ""}, {"c", ""}, {"e", "5"}},
+         {"d=4", "e=5"}},
+        {"all removed", {{"a", "1"}, {"b", "2"}, {"a", ""}, {"b", ""}}, {}},
+        {"removing twice is harmless", {{"a", "1"}, {"b", "2"}, {"a", ""}, {"a", ""}}, {"b=2"}},
+        {"names differing only in case are one", {{"Version", "1"}, {"VERSION", "2"}, {"version", "3"}},
+         {"version=3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TXMLTag tag("t");
+        for (const Step& step : c.steps) tag.SetParam(step.name, step.value);
+        EXPECT_EQ(Params(tag), c.params);
+        for (const std::string& param : c.params) {
+            const std::string name = param.substr(0, param.find('='));
+            const std::string value = param.substr(param.find('=') + 1);
+            EXPECT_EQ(tag.GetParam(name), value) << name;
+            EXPECT_EQ(tag.GetParam("X" + name), "") << name;
+        }
+    }
+}
+
+TEST(XMLTag, ParameterIndexStaysRightThroughManyRemovals)
+{
+    // Interleaved with reads by position, which close up the list whenever slots are empty.
+    TXMLTag tag("t");
+    const int count = 1000;
+    for (int i = 0; i < count; ++i) tag.SetParam("p" + std::to_string(i), std::to_string(i));
+    for (int i = 0; i < count; i += 2) {
+        tag.SetParam("P" + std::to_string(i), "");
+        if (i % 100 == 0) {
+            EXPECT_EQ(tag.ParamName(0), "p1");
+        }
+    }
+    ASSERT_EQ(tag.ParamCount(), count / 2);
+    for (int i = 0; i < count / 2; ++i) {
+        EXPECT_EQ(tag.ParamName(i), "p" + std::to_string(2 * i + 1));
+        EXPECT_EQ(tag.GetParam("p" + std::to_string(2 * i)), "");
+        EXPECT_EQ(tag.GetParam("P" + std::to_string(2 * i + 1)), std::to_string(2 * i + 1));
+    }
+}

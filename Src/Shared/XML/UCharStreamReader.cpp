@@ -26,6 +26,7 @@ char TCharStreamReader::ReadChar()
     char c = buffer_[bufIndex_];
     ++bufIndex_;
     ++consumed_;
+    if (c == '\n') ++lineFeeds_;  // counted before folding, for the line numbers of errors
     if (c >= 9 && c <= 13) c = ' ';
     // Refilling as soon as the last byte is taken makes the end of the data visible to the next call.
     if (bufIndex_ > lastIndex_) FillBuffer();

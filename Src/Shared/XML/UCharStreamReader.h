@@ -23,6 +23,8 @@ public:
 
     // Characters delivered so far; the end-of-data NUL is not counted.
     int32_t Consumed() const { return consumed_; }
+    // Line feeds delivered so far (as spaces): the line of the last character delivered is one more.
+    int32_t LineFeeds() const { return lineFeeds_; }
 
 private:
     void FillBuffer();
@@ -33,4 +35,5 @@ private:
     int32_t lastIndex_ = -1;  // -1: the last fill delivered nothing
     int32_t bufIndex_ = 0;
     int32_t consumed_ = 0;
+    int32_t lineFeeds_ = 0;
 };

@@ -21,6 +21,7 @@ void TTokeniser::SkipBlanks()
 
 TTokenKind TTokeniser::NextToken()
 {
+    tokenLine_ = CurrentLine();
     if (ch_ == '\0')
         kind_ = tkEnd;  // nothing consumed: the end stays the end
     else if (ch_ == '<')
@@ -74,7 +75,7 @@ void TTokeniser::ReadParam()
     if (ch_ == '=') {
         Read();
         SkipBlanks();
-        if (ch_ != '"') throw ETokeniser(SValueNotQuoted);
+        if (ch_ != '"') throw ETokeniser(SValueNotQuoted, CurrentLine());
         Read();
         while (ch_ != '\0' && ch_ != '"') {
             paramValue_ += ch_;

@@ -9,7 +9,19 @@
 
 enum TTokenKind { tkEnd, tkOpenTag, tkCloseTag, tkParam, tkText };
 
-class ETokeniser : public Exception { public: using Exception::Exception; };
+// An error of the markup, with the line where it was found beside its message (the message is
+// the text every caller reports; the line is for tools that point at the place).
+class EMarkupError : public Exception {
+public:
+    explicit EMarkupError(std::string message, int line = 0) : Exception(std::move(message)), line_(line) {}
+    // Counting from 1; 0 when not known.
+    int Line() const { return line_; }
+
+private:
+    int line_;
+};
+
+class ETokeniser : public EMarkupError { public: using EMarkupError::EMarkupError; };
 
 extern const char* const SValueNotQuoted;  // "Parameter values must be enclosed in double quotes"
 
@@ -32,6 +44,8 @@ public:
     const std::string& ParamName() const { return paramName_; }
     const std::string& ParamValue() const { return paramValue_; }
     const std::string& Text() const { return text_; }
+    // The line on which the current token starts (for tkEnd: where the data ended), from 1.
+    int Line() const { return tokenLine_; }
 
 private:
     void ReadTag();
@@ -40,11 +54,14 @@ private:
     void EndTag();
     void Read() { ch_ = reader_.ReadChar(); }
     void SkipBlanks();
+    // The line of the look-ahead character (where a token starts, it is never a line break).
+    int CurrentLine() const { return reader_.LineFeeds() + 1; }
 
     TCharStreamReader reader_;
     char ch_ = '\0';       // look-ahead: the first character not yet taken into a token
     bool inTag_ = false;   // from a tag's "<" until its ">" has been consumed
     TTokenKind kind_ = tkEnd;
+    int tokenLine_ = 1;
     std::string tagName_;
     std::string paramName_;
     std::string paramValue_;

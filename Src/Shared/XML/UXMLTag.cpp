@@ -68,15 +68,6 @@ bool TryStrToInt32(const std::string& text, int32_t& result)
     return true;
 }
 
-// The part of a parameter line before its first "=".
-std::string LineName(const std::string& line) { return line.substr(0, line.find('=')); }
-
-std::string LineValue(const std::string& line)
-{
-    const size_t equals = line.find('=');
-    return equals == std::string::npos ? std::string() : line.substr(equals + 1);
-}
-
 [[noreturn]] void RaiseListIndexError(int index)
 {
     std::string message = SListIndexError;
@@ -98,21 +89,22 @@ void TXMLTag::FreeSubTags()
 void TXMLTag::Clear()
 {
     params_.clear();
+    paramIndex_.clear();
+    removedParams_ = 0;
     FreeSubTags();
     text_.clear();
 }
 
-int TXMLTag::IndexOfParam(const std::string& name) const
+const TXMLTag::TParam* TXMLTag::FindParam(const std::string& name) const
 {
-    for (size_t i = 0; i < params_.size(); ++i)
-        if (SameTextLocale(LineName(params_[i]), name)) return static_cast<int>(i);
-    return -1;
+    const auto found = paramIndex_.find(TextKeyLocale(name));
+    return found == paramIndex_.end() ? nullptr : &params_[found->second];
 }
 
 std::string TXMLTag::GetParam(const std::string& name) const
 {
-    const int index = IndexOfParam(name);
-    return index < 0 ? std::string() : LineValue(params_[index]);
+    const TParam* param = FindParam(name);
+    return param == nullptr ? std::string() : param->Value;
 }
 
 int32_t StrToInt(const std::string& text)
@@ -131,32 +123,63 @@ int32_t TXMLTag::GetParamAsInt(const std::string& name) const
 
 void TXMLTag::SetParam(const std::string& name, const std::string& value)
 {
-    const int index = IndexOfParam(name);
+    const std::string key = TextKeyLocale(name);
+    const auto found = paramIndex_.find(key);
     if (value.empty()) {
         // An empty value is never stored: setting one removes the parameter.
-        if (index >= 0) params_.erase(params_.begin() + index);
-    } else if (index >= 0) {
-        params_[index] = name + "=" + value;
+        if (found != paramIndex_.end()) {
+            const size_t slot = found->second;
+            paramIndex_.erase(found);
+            RemoveParam(slot);
+        }
+    } else if (found != paramIndex_.end()) {
+        params_[found->second] = {name, value};  // in its place, with the new name's letter case
     } else {
-        params_.push_back(name + "=" + value);
+        paramIndex_.emplace(key, params_.size());
+        params_.push_back({name, value});
     }
+}
+
+// Closing up the list at every removal would make removing many parameters quadratic; the
+// emptied slot waits until the removed ones are the majority.
+void TXMLTag::RemoveParam(size_t slot)
+{
+    params_[slot] = TParam();
+    ++removedParams_;
+    if (removedParams_ * 2 > params_.size()) CompactParams();
+}
+
+void TXMLTag::CompactParams() const
+{
+    if (removedParams_ == 0) return;
+    std::vector<TParam> kept;
+    kept.reserve(params_.size() - removedParams_);
+    paramIndex_.clear();
+    for (TParam& param : params_) {
+        if (param.Value.empty()) continue;
+        paramIndex_.emplace(TextKeyLocale(param.Name), kept.size());
+        kept.push_back(std::move(param));
+    }
+    params_ = std::move(kept);
+    removedParams_ = 0;
 }
 
 void TXMLTag::CheckParamIndex(int index) const
 {
     if (index < 0 || index >= ParamCount()) RaiseListIndexError(index);
+    CompactParams();
 }
 
 std::string TXMLTag::ParamName(int index) const
 {
     CheckParamIndex(index);
-    return LineName(params_[index]);
+    return params_[size_t(index)].Name;
 }
 
 std::string TXMLTag::ParamValue(int index) const
 {
     CheckParamIndex(index);
-    return LineValue(params_[index]);
+    return params_[size_t(index)].Value;
 }
 
 TXMLTag& TXMLTag::SubTag(int index)
@@ -181,19 +204,21 @@ void TXMLTag::LoadFromTokeniser(TTokeniser& tokeniser) { LoadFromTokeniser(token
 void TXMLTag::LoadFromTokeniser(TTokeniser& t, int depth)
 {
     Clear();
-    if (t.Kind() != tkOpenTag) throw EXMLTag(SOpeningTagExpected);
-    if (t.TagName() != name_) throw EXMLTag(FormatText(STagExpected, {name_}));
+    if (t.Kind() != tkOpenTag) throw EXMLTag(SOpeningTagExpected, t.Line());
+    if (t.TagName() != name_) throw EXMLTag(FormatText(STagExpected, {name_}), t.Line());
+    line_ = t.Line();
     t.NextToken();
     while (t.Kind() != tkCloseTag) {
         switch (t.Kind()) {
-        case tkEnd: throw EXMLTag(FormatText(SUnexpectedEndOfFile, {name_}));
+        case tkEnd: throw EXMLTag(FormatText(SUnexpectedEndOfFile, {name_}), t.Line());
         case tkOpenTag: LoadSubTag(t, depth); break;
         case tkParam: LoadParam(t); break;
         case tkText: LoadText(t); break;
         case tkCloseTag: break;
         }
     }
-    if (t.TagName() != name_) throw EXMLTag(FormatText(SClosingTagMismatch, {name_, t.TagName()}));
+    if (t.TagName() != name_)
+        throw EXMLTag(FormatText(SClosingTagMismatch, {name_, t.TagName()}), t.Line());
     t.NextToken();  // the caller continues with the token after this tag
 }
 
@@ -202,7 +227,7 @@ void TXMLTag::LoadSubTag(TTokeniser& t, int depth)
     VARNEL_ASSERT(t.Kind() == tkOpenTag);
     // Each level costs a stack frame; markup nested without bound would otherwise crash the process.
     if (depth >= MaxNestingDepth)
-        throw EXMLTag(FormatText(STagsNestedTooDeeply, {t.TagName(), std::to_string(MaxNestingDepth)}));
+        throw EXMLTag(FormatText(STagsNestedTooDeeply, {t.TagName(), std::to_string(MaxNestingDepth)}), t.Line());
     // Owned from the moment it is attached, even if its loading fails.
     AddSubTag(t.TagName()).LoadFromTokeniser(t, depth + 1);
 }
@@ -224,10 +249,8 @@ void TXMLTag::LoadText(TTokeniser& t)
 void TXMLTag::SaveToWriter(TCharStreamWriter& w) const
 {
     w.WriteString("<" + name_);
-    for (const std::string& line : params_) {
-        const std::string name = LineName(line);
-        w.WriteString(" " + name + "=\"" + GetParam(name) + "\"");
-    }
+    for (const TParam& param : params_)
+        if (!param.Value.empty()) w.WriteString(" " + param.Name + "=\"" + param.Value + "\"");
     w.WriteString(">");
     w.WriteString(text_);
     if (SubTagCount() > 0) w.WriteEOL();

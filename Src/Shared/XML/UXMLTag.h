@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Exception.h"
 #include "UCharStreamWriter.h"
 #include "UTokeniser.h"
 
-class EXMLTag : public Exception { public: using Exception::Exception; };
+// Carries the line of the markup where the error was found (EMarkupError::Line).
+class EXMLTag : public EMarkupError { public: using EMarkupError::EMarkupError; };
 
 extern const char* const SOpeningTagExpected;    // "XML Error: Opening tag expected"
 extern const char* const STagExpected;           // "XML Error: Tag <%s> expected"
@@ -37,6 +39,9 @@ public:
 
     const std::string& Name() const { return name_; }
     const std::string& Text() const { return text_; }
+    // The line of the markup on which the tag opened, counting from 1; 0 for a tag that was
+    // built rather than loaded.
+    int Line() const { return line_; }
     void SetText(const std::string& text) { text_ = text; }
 
     // Empties parameters, text and subtags; the name stays.
@@ -54,7 +59,7 @@ public:
     void SetParam(const std::string& name, const std::string& value);
 
     // Parameters in their order, for callers that list them all.
-    int ParamCount() const { return static_cast<int>(params_.size()); }
+    int ParamCount() const { return static_cast<int>(params_.size() - removedParams_); }
     std::string ParamName(int index) const;
     std::string ParamValue(int index) const;
 
@@ -77,11 +82,26 @@ private:
     void LoadText(TTokeniser& tokeniser);
     void LoadSubTag(TTokeniser& tokeniser, int depth);
     void FreeSubTags();
-    int IndexOfParam(const std::string& name) const;
+    struct TParam {
+        std::string Name;
+        std::string Value;  // empty: removed, waiting for CompactParams
+    };
+
+    const TParam* FindParam(const std::string& name) const;
+    void RemoveParam(size_t slot);
+    void CompactParams() const;
     void CheckParamIndex(int index) const;
 
     std::string name_;
     std::string text_;
-    std::vector<std::string> params_;  // "name=value" lines in the order added
+    int line_ = 0;
+    // The parameters in the order added, and beside them an index from each name's locale key
+    // to its slot, so that finding a name costs the same however many parameters a tag has.
+    // A removal only empties its slot; the slots are closed up once they are the majority, or
+    // before a parameter is read by its position. Closing up changes how the parameters are
+    // stored, never what they are, so the const readers may do it: hence mutable.
+    mutable std::vector<TParam> params_;
+    mutable std::unordered_map<std::string, size_t> paramIndex_;
+    mutable size_t removedParams_ = 0;
     std::vector<std::unique_ptr<TXMLTag>> subTags_;
 };

@@ -1,0 +1,314 @@
+// pkgbuild check: one case per kind of mistake, each a small project whose findings are
+// compared line by line ("line: severity: <element>: message", the project file left out).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "ProjectCheck.h"
+#include "TestSupport.h"
+
+namespace {
+
+// The kit's files and a program, all packed by one group in the installation folder, which
+// deletes them at uninstall.
+const std::string Kit =
+    "<group name=\"Kit\" path=\"[Install Path]\" filedeletion=\"1\" dirdeletion=\"1\">"
+    "<file>UnInstall.exe</file><file>Halvern.dll</file><file>Server.dll</file>"
+    "<file>Palomet.dll</file><file>License.txt</file><file>app.exe</file></group>";
+const std::string Root = "<qiv version=\"205\" id=\"App\" name=\"App 1.0\" instpath=\"[Program Files]\\App\" uninstall=\"1\">";
+
+// A scratch folder with the sources the projects name, and a folder that is no file.
+class TSources {
+public:
+    TSources()
+    {
+        for (const char* name : {"UnInstall.exe", "Halvern.dll", "Server.dll", "Palomet.dll", "License.txt",
+                                 "app.exe", "readme.txt"})
+            WriteWholeFile(scratch_ / name, name);
+        std::filesystem::create_directory(scratch_ / "folder");
+    }
+    const std::string& Path() const { return scratch_.Path(); }
+
+private:
+    ScratchFolder scratch_;
+};
+
+std::vector<std::string> Check(const TSources& sources, const std::string& markup)
+{
+    TProjectCheck check(sources.Path() + "\\Project.xml", "");
+    std::vector<std::string> findings;
+    for (const TFinding& finding : check.RunOn(markup)) {
+        std::string text = FormatFinding(finding);
+        EXPECT_EQ(text.rfind(finding.File + ":", 0), 0u) << text;
+        text = text.substr(finding.File.size() + 1);
+        const size_t base = text.find(sources.Path());
+        if (base != std::string::npos) text.replace(base, sources.Path().size(), "{base}");
+        findings.push_back(text);
+    }
+    return findings;
+}
+
+struct TCase {
+    const char* Title;
+    std::string Markup;
+    std::vector<std::string> Findings;
+};
+
+void RunCases(const std::vector<TCase>& cases)
+{
+    TSources sources;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        EXPECT_EQ(Check(sources, c.Markup), c.Findings) << c.Markup;
+    }
+}
+
+}  // namespace
+
+TEST(ProjectCheck, ACompleteProjectHasNoFindings)
+{
+    RunCases({
+        {"every element, in the recommended order",
+         Root + "\n"
+         "<run uninstall=\"1\" path=\"[Install Path]\">app.exe<cmd>/cleanup</cmd></run>\n"
+         "<comsvr uninstall=\"1\">[Install Path]\\Server.dll</comsvr>\n" + Kit + "\n"
+         "<group path=\"[Install Path]\\Docs\" filedeletion=\"2\" dirdeletion=\"2\">"
+         "<file source=\"readme.txt\" overwrite=\"2\" attr=\"$20\">Readme.txt</file></group>\n"
+         "<comsvr>[Install Path]\\Server.dll</comsvr>\n"
+         "<license dll=\"[Install Path]\\Palomet.dll\" accept=\"1\" width=\"420\" height=\"320\">[Install Path]\\License.txt</license>\n"
+         "<run path=\"[System]\">cmd.exe<cmd>/c</cmd></run>\n"
+         "<regrootkey hkey=\"$80000002\"><regkey name=\"Software\"><regkey name=\"App\" deletable=\"1\">"
+         "<regdata name=\"a\" type=\"1\" expmacros=\"1\">[Install Path]</regdata>"
+         "<regdata name=\"b\" type=\"2\">%PATH%</regdata>"
+         "<regdata name=\"c\" type=\"3\">$FFFFFFFF</regdata>"
+         "<regdata name=\"d\" type=\"4\">01 ff 2A</regdata></regkey></regkey></regrootkey>\n"
+         "</qiv>\n",
+         {}},
+        {"no uninstaller wanted: no id, name or UnInstall.exe needed",
+         "<qiv version=\"200\">\n<group path=\"C:\\App\"><file>readme.txt</file></group>\n</qiv>", {}},
+    });
+}
+
+TEST(ProjectCheck, UnknownElementsAndParametersAreNamedWithTheNearestKnownName)
+{
+    RunCases({
+        {"misspelt element", Root + Kit + "\n<grop path=\"x\"></grop>\n</qiv>",
+         {"2: error: <grop>: unknown element in <qiv>; did you mean <group>?"}},
+        {"British spelling", Root + Kit + "\n<licence dll=\"x\">y</licence>\n</qiv>",
+         {"2: error: <licence>: unknown element in <qiv>; did you mean <license>?"}},
+        {"element names keep their case", Root + Kit + "\n<Group path=\"x\"></Group>\n</qiv>",
+         {"2: error: <Group>: unknown element in <qiv>; did you mean <group>?"}},
+        {"nothing near", Root + Kit + "\n<zzzzzzzzzz></zzzzzzzzzz>\n</qiv>",
+         {"2: error: <zzzzzzzzzz>: unknown element in <qiv>; known here: <group>, <regrootkey>, <run>, <comsvr>, <license>"}},
+        {"known element in the wrong place", Root + Kit + "\n<file>x</file>\n</qiv>",
+         {"2: error: <file>: not allowed in <qiv>; it belongs in <group>"}},
+        {"stranger inside a group", Root + Kit + "\n<group path=\"x\">\n<File>a</File></group>\n</qiv>",
+         {"3: error: <File>: unknown element in <group>; did you mean <file>?"}},
+        {"misspelt parameter", Root + Kit + "\n<group path=\"x\"><file sorce=\"readme.txt\">readme.txt</file></group>\n</qiv>",
+         {"2: error: <file>: unknown parameter \"sorce\"; did you mean \"source\"?"}},
+        {"parameter of an element that takes none", Root + Kit + "\n<run path=\"[System]\">x.exe<cmd quote=\"1\">a b</cmd></run>\n</qiv>",
+         {"2: error: <cmd>: unknown parameter \"quote\"; none is known here"}},
+        {"parameter names ignore case", Root + Kit + "\n<group PATH=\"x\" FileDeletion=\"1\"></group>\n</qiv>", {}},
+        {"subtags of an element that takes none", Root + Kit + "\n<comsvr>[Install Path]\\Server.dll\n<cmd>x</cmd></comsvr>\n</qiv>",
+         {"3: warning: <cmd>: <comsvr> takes no subtags; this one is ignored"}},
+    });
+}
+
+TEST(ProjectCheck, ValuesOutsideTheirKindsAreFound)
+{
+    const std::string group = "<group path=\"x\"><file overwrite=\"%\">readme.txt</file></group>";
+    auto withOverwrite = [&](const std::string& value) {
+        std::string text = group;
+        return text.replace(text.find('%'), 1, value);
+    };
+    const std::string key = "<regrootkey hkey=\"-2147483647\"><regkey name=\"k\">";
+    RunCases({
+        {"version not an integer", "<qiv version=\"1.2.0\">\n</qiv>",
+         {"1: error: <qiv>: \"version\": '1.2.0' is not a valid integer value"}},
+        {"version too old", "<qiv version=\"199\">\n</qiv>",
+         {"1: error: <qiv>: version 199 is outside 200 to 205: every run refuses the script"}},
+        {"version too new", "<qiv version=\"206\">\n</qiv>",
+         {"1: error: <qiv>: version 206 is outside 200 to 205: every run refuses the script"}},
+        {"version in hexadecimal", "<qiv version=\"$CD\">\n</qiv>", {}},
+        {"version missing", "<qiv>\n</qiv>", {"1: warning: <qiv>: no version given; the package gets 205"}},
+        {"instpathedit other", "<qiv version=\"205\" instpathedit=\"3\">\n</qiv>",
+         {"1: warning: <qiv>: \"instpathedit\" is 3, which takes the caller's folder unchanged and an empty one when none is given"}},
+        {"flag beyond 8 bits", "<qiv version=\"205\" uninstall=\"256\">\n</qiv>",
+         {"1: warning: <qiv>: \"uninstall\": only the low 8 bits of 256 count, so it acts as 0"}},
+        {"overwrite yes", "<qiv version=\"205\">\n" + withOverwrite("yes") + "\n</qiv>",
+         {"2: error: <file>: \"overwrite\": 'yes' is not a valid integer value"}},
+        {"overwrite 3", "<qiv version=\"205\">\n" + withOverwrite("3") + "\n</qiv>",
+         {"2: error: <file>: \"overwrite\" is 3; it must be 0, 1 or 2"}},
+        {"deletion modes", "<qiv version=\"205\">\n<group path=\"x\" filedeletion=\"3\" dirdeletion=\"258\"></group>\n</qiv>",
+         {"2: warning: <group>: \"filedeletion\" is 3, which deletes no file at uninstall",
+          "2: warning: <group>: \"dirdeletion\": only the low 8 bits of 258 count, so it acts as 2"}},
+        {"hkey by name", "<qiv version=\"205\">\n<regrootkey hkey=\"HKCU\"></regrootkey>\n</qiv>",
+         {"2: error: <regrootkey>: \"hkey\": 'HKCU' is not a valid integer value"}},
+        {"hkey no root key", "<qiv version=\"205\">\n<regrootkey hkey=\"1\"></regrootkey>\n</qiv>",
+         {"2: error: <regrootkey>: \"hkey\" 1 is no root key; use -2147483648 (HKEY_CLASSES_ROOT), -2147483647 "
+          "(HKEY_CURRENT_USER), -2147483646 (HKEY_LOCAL_MACHINE) or -2147483645 (HKEY_USERS)"}},
+        {"value type 0", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"0\">x</regdata></regkey></regrootkey>\n</qiv>",
+         {"3: error: <regdata>: \"type\" 0 is no registry value type; use 1 (string), 2 (expandable string), 3 (integer) or 4 (binary)"}},
+        {"value type 9", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"9\">x</regdata></regkey></regrootkey>\n</qiv>",
+         {"3: warning: <regdata>: \"type\" 9 is no registry value type: nothing is written"}},
+        {"value type beyond 7 bits", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"129\">x</regdata></regkey></regrootkey>\n</qiv>",
+         {"3: warning: <regdata>: \"type\": only the low 7 bits of 129 count, so it acts as 1"}},
+        {"value type missing", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\">x</regdata></regkey></regrootkey>\n</qiv>",
+         {"3: error: <regdata>: \"type\" is missing: 1 string, 2 expandable string, 3 integer, 4 binary"}},
+        {"integer value data", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"3\">ten</regdata></regkey></regrootkey>\n</qiv>",
+         {"3: error: <regdata>: the text 'ten' is not a valid integer value"}},
+        {"binary value data", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"4\">01 2</regdata></regkey></regrootkey>\n</qiv>",
+         {"3: error: <regdata>: the text must be two-digit hexadecimal numbers separated by single blanks"}},
+        {"integer parameter", "<qiv version=\"205\">\n<license dll=\"C:\\P.dll\" width=\"wide\">C:\\L.txt</license>\n</qiv>",
+         {"2: error: <license>: \"width\": 'wide' is not a valid integer value",
+          "2: warning: <license>: licence plug-in C:\\P.dll is not in the package; make sure it exists on the target machine",
+          "2: warning: <license>: licence text C:\\L.txt is not in the package; make sure it exists on the target machine"}},
+        {"run in neither run", "<qiv version=\"205\">\n<run uninstall=\"2\" path=\"[System]\">x.exe</run>\n</qiv>",
+         {"2: warning: <run>: \"uninstall\" is 2, which runs the program in neither run"}},
+        {"comsvr in neither run", "<qiv version=\"205\">\n<comsvr uninstall=\"257\">[System]\\x.dll</comsvr>\n</qiv>",
+         {"2: warning: <comsvr>: \"uninstall\" is 257, which registers the server in neither run"}},
+        {"unknown macro", "<qiv version=\"205\">\n<group path=\"[Temp]\\x\"></group>\n</qiv>",
+         {"2: error: <group>: \"path\" begins with [Temp], which is not one of the macros [Install Path], "
+          "[Program Files], [Windows] and [System]"}},
+        {"macros ignore case", "<qiv version=\"205\">\n<group path=\"[install PATH]\\x\"></group>\n</qiv>", {}},
+        {"builder's own parameters", "<qiv version=\"205\">\n<group path=\"x\"><file pos=\"7\">readme.txt</file></group>\n</qiv>",
+         {"2: warning: <file>: \"pos\" is filled in by the builder; the value given is replaced"}},
+    });
+}
+
+TEST(ProjectCheck, RequiredParametersSourcesAndTargets)
+{
+    RunCases({
+        {"uninstaller without id and name", "<qiv version=\"205\" uninstall=\"1\">\n" + Kit + "\n</qiv>",
+         {"1: error: <qiv>: \"id\" is missing: the key of the uninstall registration",
+          "1: error: <qiv>: \"name\" is missing: the name in the list of installed programs"}},
+        {"uninstaller not packaged", Root + "\n</qiv>",
+         {"1: error: <qiv>: \"uninstall\" is set but no group with path [Install Path] packs UnInstall.exe"}},
+        {"uninstaller in another folder", Root + "\n<group path=\"[Install Path]\\bin\"><file>UnInstall.exe</file></group>\n</qiv>",
+         {"1: error: <qiv>: \"uninstall\" is set but no group with path [Install Path] packs UnInstall.exe"}},
+        {"group without path", "<qiv version=\"205\">\n<group name=\"g\"></group>\n</qiv>",
+         {"2: error: <group>: \"path\" is missing: the folder of the group's files"}},
+        {"regrootkey without hkey", "<qiv version=\"205\">\n<regrootkey></regrootkey>\n</qiv>",
+         {"2: error: <regrootkey>: \"hkey\" is missing: the install fails with \"Can't create registry key\""}},
+        {"file without name", "<qiv version=\"205\">\n<group path=\"x\"><file source=\"readme.txt\"></file></group>\n</qiv>",
+         {"2: error: <file>: the file's name (the element's text) is missing"}},
+        {"source missing", "<qiv version=\"205\">\n<group path=\"x\"><file source=\"gone.dat\">a</file></group>\n</qiv>",
+         {"2: error: <file>: source file {base}\\gone.dat not found"}},
+        {"source a folder", "<qiv version=\"205\">\n<group path=\"x\">\n<file>folder</file></group>\n</qiv>",
+         {"3: error: <file>: source {base}\\folder is not a file"}},
+        {"two files, one target", "<qiv version=\"205\">\n<group path=\"[Install Path]\"><file>readme.txt</file></group>\n"
+         "<group path=\"[install path]\\\"><file source=\"app.exe\">README.TXT</file></group>\n</qiv>",
+         {"3: error: <file>: [install path]\\README.TXT is also written by the <file> on line 2"}},
+        {"run and comsvr without their text", "<qiv version=\"205\">\n<run path=\"x\"> </run>\n<comsvr></comsvr>\n</qiv>",
+         {"2: error: <run>: the program's name (the element's text) is missing",
+          "3: error: <comsvr>: the server's path (the element's text) is missing",
+          "3: error: <comsvr>: COM plug-in [Install Path]\\Halvern.dll is not in the package"}},
+        {"license without dll", "<qiv version=\"205\">\n<license>C:\\L.txt</license>\n</qiv>",
+         {"2: error: <license>: \"dll\" is missing: the licence dialog plug-in, such as [Install Path]\\Palomet.dll",
+          "2: warning: <license>: licence text C:\\L.txt is not in the package; make sure it exists on the target machine"}},
+    });
+}
+
+TEST(ProjectCheck, PlugInsAndServersMustBePackaged)
+{
+    const std::string group = "<group path=\"[Install Path]\"><file>UnInstall.exe</file><file>Server.dll</file></group>";
+    RunCases({
+        {"no Halvern.dll", Root + group + "\n<comsvr>[Install Path]\\Server.dll</comsvr>\n</qiv>",
+         {"2: error: <comsvr>: COM plug-in [Install Path]\\Halvern.dll is not in the package"}},
+        {"server not packaged", Root + Kit + "\n<comsvr>[Install Path]\\Other.dll</comsvr>\n</qiv>",
+         {"2: error: <comsvr>: COM server [Install Path]\\Other.dll is not in the package"}},
+        {"server of the system", Root + Kit + "\n<comsvr>[System]\\shared.dll</comsvr>\n</qiv>",
+         {"2: warning: <comsvr>: COM server [System]\\shared.dll is not in the package; make sure it exists on the target machine"}},
+        {"licence plug-in not packaged", Root + Kit + "\n<license dll=\"[Install Path]\\Licence.dll\">[Install Path]\\License.txt</license>\n</qiv>",
+         {"2: error: <license>: licence plug-in [Install Path]\\Licence.dll is not in the package"}},
+    });
+}
+
+// The engine carries out the elements in document order in both runs: what an element needs
+// must be installed by a group before it, and at uninstall no group before it may delete it.
+TEST(ProjectCheck, OrderHazardsAtInstallAndUninstall)
+{
+    const std::string later = "at uninstall it comes after the <group> on line 1, which deletes ";
+    RunCases({
+        {"comsvr unregistered after the files are deleted",
+         Root + Kit + "\n<comsvr uninstall=\"1\">[Install Path]\\Server.dll</comsvr>\n</qiv>",
+         {"2: error: <comsvr>: " + later + "[Install Path]\\Halvern.dll before it is needed; put it before that group",
+          "2: error: <comsvr>: " + later + "[Install Path]\\Server.dll before it is needed; put it before that group"}},
+        {"uninstall-time run after its program is deleted",
+         Root + Kit + "\n<run uninstall=\"1\" path=\"[Install Path]\">app.exe<cmd>/x</cmd></run>\n</qiv>",
+         {"2: error: <run>: " + later + "[Install Path]\\app.exe before it is needed; put it before that group"}},
+        {"deleted with the whole folder",
+         Root + "\n<group path=\"[Install Path]\" dirdeletion=\"2\"><file>UnInstall.exe</file></group>\n"
+         "<group path=\"[Install Path]\\bin\"><file>app.exe</file></group>\n"
+         "<run uninstall=\"1\" path=\"[Install Path]\\bin\">app.exe</run>\n</qiv>",
+         {"4: error: <run>: at uninstall it comes after the <group> on line 2, which deletes "
+          "[Install Path]\\bin\\app.exe before it is needed; put it before that group"}},
+        {"a group that deletes nothing is harmless",
+         Root + "\n<group path=\"[Install Path]\"><file>UnInstall.exe</file><file>app.exe</file></group>\n"
+         "<run uninstall=\"1\" path=\"[Install Path]\">app.exe</run>\n</qiv>", {}},
+        {"comsvr registered before its files are installed",
+         Root + "\n<comsvr>[Install Path]\\Server.dll</comsvr>\n" + Kit + "\n</qiv>",
+         {"2: error: <comsvr>: comes before the <group> on line 3 that installs [Install Path]\\Halvern.dll, which it needs",
+          "2: error: <comsvr>: comes before the <group> on line 3 that installs [Install Path]\\Server.dll, which it needs"}},
+        {"licence shown before its files are installed",
+         Root + "\n<license dll=\"[Install Path]\\Palomet.dll\">[Install Path]\\License.txt</license>\n" + Kit + "\n</qiv>",
+         {"2: error: <license>: comes before the <group> on line 3 that installs [Install Path]\\Palomet.dll, which it needs",
+          "2: error: <license>: comes before the <group> on line 3 that installs [Install Path]\\License.txt, which it needs"}},
+        {"install-time run before its program is installed",
+         Root + "\n<run path=\"[Install Path]\">app.exe</run>\n" + Kit + "\n</qiv>",
+         {"2: error: <run>: comes before the <group> on line 3 that installs [Install Path]\\app.exe, which it needs"}},
+    });
+}
+
+TEST(ProjectCheck, MarkupErrorsNameTheirLine)
+{
+    RunCases({
+        {"closing tag mismatch", "<qiv version=\"205\">\n<group path=\"x\">\n</qiv>",
+         {"3: error: XML Error: Closing tag </group> expected but found </qiv>"}},
+        {"unquoted value", "<qiv\n version=205>\n</qiv>",
+         {"2: error: Parameter values must be enclosed in double quotes"}},
+        {"wrong root", "<project>\n</project>", {"1: error: XML Error: Tag <qiv> expected"}},
+    });
+}
+
+TEST(ProjectCheck, AProjectFileThatCannotBeReadIsOneError)
+{
+    TSources sources;
+    const std::vector<TFinding> findings = TProjectCheck(sources.Path() + "\\none.xml", "").Run();
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(TProjectCheck::CountErrors(findings), 1);
+    EXPECT_NE(findings[0].Message.find("none.xml"), std::string::npos) << findings[0].Message;
+}
+
+// pkgbuild runs the check on its own and before every build: an error stops the build before
+// anything is written, a warning does not.
+TEST(ProjectCheck, PkgbuildCheckAndBuildExitCodes)
+{
+    TSources sources;
+    const auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
+    const std::string pkgbuild = quoted(TestProgramFolder() + "\\pkgbuild.exe");
+    const std::string stub = quoted(TestProgramFolder() + "\\builder_stub.exe");
+    const std::string library = quoted(TestProgramFolder() + "\\Varnel.dll");
+    struct Case { const char* title; std::string project; uint32_t exitCode; };
+    const std::vector<Case> cases = {
+        {"clean", "<qiv version=\"205\"><group path=\"[Install Path]\"><file>readme.txt</file></group></qiv>", 0},
+        {"a warning only", "<qiv><group path=\"[Install Path]\"><file>readme.txt</file></group></qiv>", 0},
+        {"an error", "<qiv version=\"205\"><grop path=\"[Install Path]\"></grop></qiv>", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string project = sources.Path() + "\\Project.xml";
+        const std::string package = sources.Path() + "\\Package.exe";
+        WriteWholeFile(project, c.project);
+        std::filesystem::remove(package);
+        EXPECT_EQ(RunProgram(pkgbuild + " check " + quoted(project)).ExitCode, c.exitCode);
+        EXPECT_EQ(RunProgram(pkgbuild + " build " + quoted(project) + " --stub " + stub + " --library " + library +
+                             " --out " + quoted(package))
+                      .ExitCode,
+                  c.exitCode);
+        EXPECT_EQ(FileExists(package), c.exitCode == 0);
+    }
+}

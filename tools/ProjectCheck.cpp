@@ -1,0 +1,621 @@
+#include "ProjectCheck.h"
+
+#include <algorithm>
+#include <map>
+
+#include "FileBytes.h"
+#include "Format.h"
+#include "MemoryStream.h"
+#include "PackageFormat.h"
+#include "UXMLFile.h"
+
+namespace {
+
+// The findings' texts, in one place.
+const char* const SUnknownElement = "unknown element in <%s>%s";
+const char* const SMisplacedElement = "not allowed in <%s>; it belongs in <%s>";
+const char* const SSubtagsIgnored = "<%s> takes no subtags; this one is ignored";
+const char* const SUnknownParam = "unknown parameter \"%s\"%s";
+const char* const SNotInteger = "\"%s\": '%s' is not a valid integer value";
+const char* const SVersionRange = "version %s is outside 200 to 205: every run refuses the script";
+const char* const SVersionMissing = "no version given; the package gets 205";
+const char* const SLowBitsOnly = "\"%s\": only the low 8 bits of %s count, so it acts as %s";
+const char* const SBadChoice = "\"%s\" is %s; it must be %s";
+const char* const SIgnoredChoice = "\"%s\" is %s, which %s";
+const char* const SUnknownRootKey = "\"hkey\" %s is no root key; use -2147483648 (HKEY_CLASSES_ROOT), "
+                                    "-2147483647 (HKEY_CURRENT_USER), -2147483646 (HKEY_LOCAL_MACHINE) or "
+                                    "-2147483645 (HKEY_USERS)";
+const char* const SBadValueType = "\"type\" %s is no registry value type; use 1 (string), 2 (expandable "
+                                  "string), 3 (integer) or 4 (binary)";
+const char* const SIgnoredValueType = "\"type\" %s is no registry value type: nothing is written";
+const char* const SLowSevenBitsOnly = "\"type\": only the low 7 bits of %s count, so it acts as %s";
+const char* const SBadIntegerData = "the text '%s' is not a valid integer value";
+const char* const SBadBinaryData = "the text must be two-digit hexadecimal numbers separated by single blanks";
+const char* const SUnknownMacro = "\"%s\" begins with %s, which is not one of the macros [Install Path], "
+                                  "[Program Files], [Windows] and [System]";
+const char* const SMissingParam = "\"%s\" is missing%s";
+const char* const SMissingText = "%s is missing";
+const char* const SBuilderFills = "\"%s\" is filled in by the builder; the value given is replaced";
+const char* const SSourceMissing = "source file %s not found";
+const char* const SSourceNotFile = "source %s is not a file";
+const char* const SSameTarget = "%s is also written by the <file> on line %s";
+const char* const SNoUninstaller = "\"uninstall\" is set but no group with path [Install Path] packs UnInstall.exe";
+const char* const SNotPackaged = "%s %s is not in the package%s";
+const char* const SBeforeInstalled = "comes before the <group> on line %s that installs %s, which it needs";
+const char* const SAfterDeleted = "at uninstall it comes after the <group> on line %s, which deletes %s "
+                                  "before it is needed; put it before that group";
+
+const char* const UninstallerFile = "UnInstall.exe";
+const char* const ComPluginFile = "Halvern.dll";
+const char* const InstallPathMacro = "[Install Path]";
+
+// What a parameter holds, and so how its value is checked.
+enum class TKind {
+    String,
+    Path,         // may begin with a macro
+    Integer,      // any 32-bit integer
+    Flag,         // integer whose low 8 bits say off (0) or on
+    Choice,       // integer whose low 8 bits must be one of the choices
+    WholeChoice,  // integer that must be one of the choices as a whole
+    Version,
+    RootKey,
+    ValueType,
+    BuilderFilled,
+};
+
+struct TParamRule {
+    const char* Name;
+    TKind Kind;
+    std::vector<int> Choices;  // Choice, WholeChoice
+    bool OtherIsError;         // Choice, WholeChoice: an other value fails the run, or is ignored
+    const char* OtherMeans;    // what an ignored other value does
+};
+
+struct TElementRule {
+    const char* Name;
+    std::vector<const char*> Children;
+    std::vector<TParamRule> Params;
+};
+
+const std::vector<TElementRule>& Rules()
+{
+    static const std::vector<TElementRule> rules = {
+        {"qiv", {"group", "regrootkey", "run", "comsvr", "license"},
+         {{"version", TKind::Version, {}, false, ""},
+          {"id", TKind::String, {}, false, ""},
+          {"name", TKind::String, {}, false, ""},
+          {"instpath", TKind::Path, {}, false, ""},
+          {"instpathedit", TKind::Choice, {0, 1, 2}, false, "takes the caller's folder unchanged and an empty one when none is given"},
+          {"uninstall", TKind::Flag, {}, false, ""}}},
+        {"group", {"file"},
+         {{"name", TKind::String, {}, false, ""},
+          {"path", TKind::Path, {}, false, ""},
+          {"filedeletion", TKind::Choice, {0, 1, 2}, false, "deletes no file at uninstall"},
+          {"dirdeletion", TKind::Choice, {0, 1, 2}, false, "leaves the folder at uninstall"}}},
+        {"file", {},
+         {{PackageFormat::SourceParam, TKind::String, {}, false, ""},
+          {"pos", TKind::BuilderFilled, {}, false, ""},
+          {"size", TKind::BuilderFilled, {}, false, ""},
+          {"compressed", TKind::BuilderFilled, {}, false, ""},
+          {"date", TKind::BuilderFilled, {}, false, ""},
+          {"attr", TKind::Integer, {}, false, ""},
+          {"overwrite", TKind::Choice, {0, 1, 2}, true, ""}}},
+        {"regrootkey", {"regkey"}, {{"hkey", TKind::RootKey, {}, false, ""}}},
+        {"regkey", {"regkey", "regdata"},
+         {{"name", TKind::String, {}, false, ""}, {"deletable", TKind::Flag, {}, false, ""}}},
+        {"regdata", {},
+         {{"name", TKind::String, {}, false, ""},
+          {"type", TKind::ValueType, {}, false, ""},
+          {"expmacros", TKind::Flag, {}, false, ""}}},
+        {"run", {"cmd"},
+         {{"uninstall", TKind::Choice, {0, 1}, false, "runs the program in neither run"},
+          {"path", TKind::Path, {}, false, ""},
+          {"delete", TKind::Flag, {}, false, ""}}},
+        {"cmd", {}, {}},
+        {"comsvr", {}, {{"uninstall", TKind::WholeChoice, {0, 1}, false, "registers the server in neither run"}}},
+        {"license", {},
+         {{"dll", TKind::Path, {}, false, ""},
+          {"keepfile", TKind::Flag, {}, false, ""},
+          {"accept", TKind::Flag, {}, false, ""},
+          {"width", TKind::Integer, {}, false, ""},
+          {"height", TKind::Integer, {}, false, ""}}},
+    };
+    return rules;
+}
+
+const TElementRule* FindRule(const std::string& name)
+{
+    for (const TElementRule& rule : Rules())
+        if (name == rule.Name) return &rule;
+    return nullptr;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+// Edits (insertions, deletions, replacements) from one name to the other, case ignored.
+size_t EditDistance(const std::string& from, const std::string& to)
+{
+    const std::string a = Lower(from), b = Lower(to);
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// "; did you mean X?" naming the nearest known name, when one is near enough to be a typing
+// mistake; else the list of the known names.
+std::string Hint(const std::string& name, const std::vector<std::string>& known, const char* open, const char* close)
+{
+    if (known.empty()) return "; none is known here";
+    const auto nearest = std::min_element(known.begin(), known.end(), [&](const std::string& a, const std::string& b) {
+        return EditDistance(name, a) < EditDistance(name, b);
+    });
+    if (EditDistance(name, *nearest) <= std::max<size_t>(2, nearest->size() / 3))
+        return std::string("; did you mean ") + open + *nearest + close + "?";
+    std::string list;
+    for (const std::string& candidate : known) list += (list.empty() ? "" : ", ") + (open + candidate + close);
+    return "; known here: " + list;
+}
+
+std::string Decimal(long long value) { return std::to_string(value); }
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A path as Windows would compare it: case and slashes folded, repeated separators and a
+// trailing one dropped, and blanks at the ends dropped (Windows ignores trailing ones, and a
+// text followed by subtags carries the line break after it as blanks).
+std::string TargetKey(const std::string& path)
+{
+    std::string key;
+    for (char c : Lower(Trimmed(path))) {
+        if (c == '/') c = '\\';
+        if (c == '\\' && !key.empty() && key.back() == '\\') continue;
+        key += c;
+    }
+    while (!key.empty() && key.back() == '\\') key.pop_back();
+    return key;
+}
+
+// The folder and the name with one separator between them, for messages.
+std::string JoinPath(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder + name;
+    return folder + "\\" + name;
+}
+
+std::string ParentKey(const std::string& key)
+{
+    const size_t separator = key.rfind('\\');
+    return separator == std::string::npos ? std::string() : key.substr(0, separator);
+}
+
+
+bool TryInteger(const std::string& text, int32_t& value)
+{
+    try {
+        value = StrToInt(text);
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
+}
+
+bool IsHexPairs(const std::string& text)
+{
+    if (text.empty() || (text.size() + 1) % 3 != 0) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (i % 3 == 2 ? c != ' ' : !hex) return false;
+    }
+    return true;
+}
+
+// A packaged file: where it goes and which element and group put it there.
+struct TTarget {
+    std::string Key;
+    const TXMLTag* File;
+    int GroupIndex;  // position of the group among the root's subtags
+};
+
+// A file an element needs, and in which run.
+struct TNeed {
+    std::string What;  // "COM plug-in", "server", ...
+    std::string Path;  // as written
+    bool AtUninstall;
+};
+
+class TChecker {
+public:
+    TChecker(std::string fileName, std::filesystem::path baseFolder)
+        : fileName_(std::move(fileName)), baseFolder_(std::move(baseFolder)) {}
+
+    std::vector<TFinding> Check(const TXMLTag& root)
+    {
+        CheckElement(root, nullptr);
+        CheckRoot(root);
+        CollectTargets(root);
+        CheckNeeds(root);
+        std::stable_sort(findings_.begin(), findings_.end(),
+                         [](const TFinding& a, const TFinding& b) { return a.Line < b.Line; });
+        return std::move(findings_);
+    }
+
+private:
+    void Report(TSeverity severity, const TXMLTag& tag, const std::string& message)
+    {
+        findings_.push_back({severity, fileName_, tag.Line(), tag.Name(), message});
+    }
+    void Error(const TXMLTag& tag, const std::string& message) { Report(TSeverity::Error, tag, message); }
+    void Warning(const TXMLTag& tag, const std::string& message) { Report(TSeverity::Warning, tag, message); }
+
+    // --- Elements and parameters -------------------------------------------------------------
+
+    void CheckElement(const TXMLTag& tag, const TElementRule* parent)
+    {
+        const TElementRule* rule = FindRule(tag.Name());
+        if (parent != nullptr && !IsChild(*parent, tag.Name())) {
+            ReportStranger(tag, *parent, rule);
+            return;  // the engine stops here: what is inside does not matter any more
+        }
+        if (rule == nullptr) return;
+        for (int i = 0; i < tag.ParamCount(); ++i) CheckParam(tag, *rule, tag.ParamName(i), tag.ParamValue(i));
+        CheckElementContent(tag);
+        if (rule->Children.empty() && tag.SubTagCount() > 0) {
+            Warning(tag.SubTag(0), FormatText(SSubtagsIgnored, {tag.Name()}));
+            return;
+        }
+        for (int i = 0; i < tag.SubTagCount(); ++i) CheckElement(tag.SubTag(i), rule);
+    }
+
+    static bool IsChild(const TElementRule& parent, const std::string& name)
+    {
+        for (const char* child : parent.Children)
+            if (name == child) return true;
+        return false;
+    }
+
+    void ReportStranger(const TXMLTag& tag, const TElementRule& parent, const TElementRule* rule)
+    {
+        if (rule != nullptr) {
+            for (const TElementRule& owner : Rules()) {
+                if (IsChild(owner, tag.Name())) {
+                    Error(tag, FormatText(SMisplacedElement, {parent.Name, owner.Name}));
+                    return;
+                }
+            }
+        }
+        const std::vector<std::string> known(parent.Children.begin(), parent.Children.end());
+        Error(tag, FormatText(SUnknownElement, {parent.Name, Hint(tag.Name(), known, "<", ">")}));
+    }
+
+    void CheckParam(const TXMLTag& tag, const TElementRule& rule, const std::string& name, const std::string& value)
+    {
+        const TParamRule* param = nullptr;
+        for (const TParamRule& candidate : rule.Params)
+            if (Lower(name) == candidate.Name) param = &candidate;
+        if (param == nullptr) {
+            std::vector<std::string> known;
+            for (const TParamRule& candidate : rule.Params) known.push_back(candidate.Name);
+            Error(tag, FormatText(SUnknownParam, {name, Hint(name, known, "\"", "\"")}));
+            return;
+        }
+        switch (param->Kind) {
+        case TKind::String: return;
+        case TKind::Path: CheckMacro(tag, name, value); return;
+        case TKind::BuilderFilled: Warning(tag, FormatText(SBuilderFills, {name})); return;
+        default: break;
+        }
+        int32_t number = 0;
+        if (!TryInteger(value, number)) {
+            Error(tag, FormatText(SNotInteger, {name, value}));
+            return;
+        }
+        CheckNumber(tag, *param, name, number);
+    }
+
+    void CheckNumber(const TXMLTag& tag, const TParamRule& param, const std::string& name, int32_t number)
+    {
+        const int lowBits = number & 0xFF;
+        switch (param.Kind) {
+        case TKind::Version:
+            if (number < PackageFormat::MinScriptVersion || number > PackageFormat::MaxScriptVersion)
+                Error(tag, FormatText(SVersionRange, {Decimal(number)}));
+            return;
+        case TKind::RootKey:
+            if (number < int32_t(0x80000000u) || number > int32_t(0x80000003u))
+                Error(tag, FormatText(SUnknownRootKey, {Decimal(number)}));
+            return;
+        case TKind::ValueType:
+            if ((number & 127) == 0) Error(tag, FormatText(SBadValueType, {Decimal(number)}));
+            else if ((number & 127) > 4) Warning(tag, FormatText(SIgnoredValueType, {Decimal(number)}));
+            else if (number != (number & 127))
+                Warning(tag, FormatText(SLowSevenBitsOnly, {Decimal(number), Decimal(number & 127)}));
+            return;
+        case TKind::Flag:
+        case TKind::Choice:
+            if (number != lowBits) Warning(tag, FormatText(SLowBitsOnly, {name, Decimal(number), Decimal(lowBits)}));
+            if (param.Kind == TKind::Choice) CheckChoice(tag, param, name, lowBits);
+            return;
+        case TKind::WholeChoice: CheckChoice(tag, param, name, number); return;
+        default: return;
+        }
+    }
+
+    void CheckChoice(const TXMLTag& tag, const TParamRule& param, const std::string& name, int32_t value)
+    {
+        if (std::find(param.Choices.begin(), param.Choices.end(), value) != param.Choices.end()) return;
+        std::string choices;
+        for (size_t i = 0; i < param.Choices.size(); ++i)
+            choices += (i == 0 ? "" : i + 1 == param.Choices.size() ? " or " : ", ") + Decimal(param.Choices[i]);
+        if (param.OtherIsError) Error(tag, FormatText(SBadChoice, {name, Decimal(value), choices}));
+        else Warning(tag, FormatText(SIgnoredChoice, {name, Decimal(value), param.OtherMeans}));
+    }
+
+    void CheckMacro(const TXMLTag& tag, const std::string& what, const std::string& path)
+    {
+        if (path.empty() || path[0] != '[') return;
+        const size_t close = path.find(']');
+        if (close == std::string::npos) return;  // no macro at all: the text is used as it is
+        const std::string macro = path.substr(0, close + 1);
+        for (const char* known : {"[install path]", "[program files]", "[windows]", "[system]"})
+            if (Lower(macro) == known) return;
+        Error(tag, FormatText(SUnknownMacro, {what, macro}));
+    }
+
+    void RequireParam(const TXMLTag& tag, const char* name, const std::string& why)
+    {
+        if (tag.GetParam(name).empty()) Error(tag, FormatText(SMissingParam, {name, why}));
+    }
+
+    void RequireText(const TXMLTag& tag, const char* what)
+    {
+        if (Trimmed(tag.Text()).empty()) Error(tag, FormatText(SMissingText, {what}));
+    }
+
+    // What each element needs beyond its parameters' kinds.
+    void CheckElementContent(const TXMLTag& tag)
+    {
+        const std::string& name = tag.Name();
+        if (name == "group") {
+            RequireParam(tag, "path", ": the folder of the group's files");
+        } else if (name == "file") {
+            RequireText(tag, "the file's name (the element's text)");
+            CheckSource(tag);
+        } else if (name == "regrootkey") {
+            RequireParam(tag, "hkey", ": the install fails with \"Can't create registry key\"");
+        } else if (name == "regdata") {
+            CheckValueData(tag);
+        } else if (name == "run") {
+            RequireText(tag, "the program's name (the element's text)");
+        } else if (name == "comsvr") {
+            RequireText(tag, "the server's path (the element's text)");
+            CheckMacro(tag, "text", tag.Text());
+        } else if (name == "license") {
+            RequireParam(tag, "dll", ": the licence dialog plug-in, such as [Install Path]\\Palomet.dll");
+            RequireText(tag, "the licence text file's path (the element's text)");
+            CheckMacro(tag, "text", tag.Text());
+        } else if (name == "cmd") {
+            CheckMacro(tag, "text", tag.Text());
+        }
+    }
+
+    void CheckValueData(const TXMLTag& tag)
+    {
+        const std::string type = tag.GetParam("type");
+        int32_t kind = 0;
+        if (type.empty()) {
+            Error(tag, FormatText(SMissingParam, {"type", ": 1 string, 2 expandable string, 3 integer, 4 binary"}));
+            return;
+        }
+        if (!TryInteger(type, kind)) return;  // reported with the parameters
+        int32_t number = 0;
+        if ((kind & 127) == 3 && !TryInteger(tag.Text(), number))
+            Error(tag, FormatText(SBadIntegerData, {tag.Text()}));
+        if ((kind & 127) == 4 && !IsHexPairs(tag.Text())) Error(tag, SBadBinaryData);
+    }
+
+    void CheckSource(const TXMLTag& file)
+    {
+        std::string name = file.GetParam(PackageFormat::SourceParam);
+        if (name.empty()) name = file.Text();
+        if (name.empty()) return;  // reported as a missing name
+        std::replace(name.begin(), name.end(), '\\', '/');
+        std::filesystem::path source(name);
+        source.make_preferred();
+        if (source.is_relative()) source = baseFolder_ / source;
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(source, error);
+        if (!std::filesystem::exists(status)) Error(file, FormatText(SSourceMissing, {source.string()}));
+        else if (!std::filesystem::is_regular_file(status)) Error(file, FormatText(SSourceNotFile, {source.string()}));
+    }
+
+    // --- The root ----------------------------------------------------------------------------
+
+    void CheckRoot(const TXMLTag& root)
+    {
+        if (root.GetParam("version").empty()) Warning(root, SVersionMissing);
+        int32_t uninstall = 0;
+        if (!TryInteger(root.GetParam("uninstall").empty() ? "0" : root.GetParam("uninstall"), uninstall) ||
+            (uninstall & 0xFF) == 0)
+            return;
+        RequireParam(root, "id", ": the key of the uninstall registration");
+        RequireParam(root, "name", ": the name in the list of installed programs");
+        uninstallerWanted_ = true;
+    }
+
+    // --- Packaged files ----------------------------------------------------------------------
+
+    void CollectTargets(const TXMLTag& root)
+    {
+        std::map<std::string, const TXMLTag*> seen;
+        bool uninstallerPacked = false;
+        for (int g = 0; g < root.SubTagCount(); ++g) {
+            const TXMLTag& group = root.SubTag(g);
+            if (group.Name() != "group") continue;
+            const std::string folder = TargetKey(group.GetParam("path"));
+            for (int f = 0; f < group.SubTagCount(); ++f) {
+                const TXMLTag& file = group.SubTag(f);
+                if (file.Name() != "file" || file.Text().empty()) continue;
+                const std::string key = TargetKey(folder + "\\" + file.Text());
+                const auto earlier = seen.find(key);
+                if (earlier != seen.end())
+                    Error(file, FormatText(SSameTarget, {JoinPath(group.GetParam("path"), file.Text()),
+                                                          Decimal(earlier->second->Line())}));
+                else
+                    seen.emplace(key, &file);
+                targets_.push_back({key, &file, g});
+                if (key == TargetKey(std::string(InstallPathMacro) + "\\" + UninstallerFile)) uninstallerPacked = true;
+            }
+        }
+        if (uninstallerWanted_ && !uninstallerPacked) Error(root, SNoUninstaller);
+    }
+
+    const TTarget* FindTarget(const std::string& path) const
+    {
+        const std::string key = TargetKey(path);
+        for (const TTarget& target : targets_)
+            if (target.Key == key) return &target;
+        return nullptr;
+    }
+
+    // --- What elements need, and when --------------------------------------------------------
+
+    void CheckNeeds(const TXMLTag& root)
+    {
+        for (int i = 0; i < root.SubTagCount(); ++i) {
+            const TXMLTag& element = root.SubTag(i);
+            for (const TNeed& need : Needs(element)) CheckNeed(root, i, element, need);
+        }
+    }
+
+    static std::vector<TNeed> Needs(const TXMLTag& element)
+    {
+        int32_t uninstall = 0;
+        if (!TryInteger(element.GetParam("uninstall").empty() ? "0" : element.GetParam("uninstall"), uninstall))
+            return {};
+        const std::string& name = element.Name();
+        if (name == "comsvr" && (uninstall == 0 || uninstall == 1)) {
+            const std::string plugIn = std::string(InstallPathMacro) + "\\" + ComPluginFile;
+            return {{"COM plug-in", plugIn, uninstall == 1}, {"COM server", element.Text(), uninstall == 1}};
+        }
+        if (name == "license") return {{"licence plug-in", element.GetParam("dll"), false}, {"licence text", element.Text(), false}};
+        if (name == "run" && (uninstall & 0xFF) <= 1) {
+            const std::string program = JoinPath(element.GetParam("path"), Trimmed(element.Text()));
+            return {{"program", program, (uninstall & 0xFF) == 1}};
+        }
+        return {};
+    }
+
+    void CheckNeed(const TXMLTag& root, int index, const TXMLTag& element, const TNeed& need)
+    {
+        if (Trimmed(need.Path).empty()) return;  // reported as missing
+        const TTarget* target = FindTarget(need.Path);
+        if (target == nullptr) {
+            // A program or file outside the installation folder may be the system's own.
+            if (need.What == "program") return;
+            const bool mustBePacked = Lower(need.Path).rfind(Lower(InstallPathMacro), 0) == 0;
+            Report(mustBePacked ? TSeverity::Error : TSeverity::Warning, element,
+                   FormatText(SNotPackaged, {need.What, need.Path,
+                                             mustBePacked ? "" : "; make sure it exists on the target machine"}));
+            return;
+        }
+        if (!need.AtUninstall) {
+            if (target->GroupIndex > index)
+                Error(element, FormatText(SBeforeInstalled, {Decimal(root.SubTag(target->GroupIndex).Line()), need.Path}));
+            return;
+        }
+        for (int g = 0; g < index; ++g) {
+            if (GroupDeletes(root.SubTag(g), *target)) {
+                Error(element, FormatText(SAfterDeleted, {Decimal(root.SubTag(g).Line()), need.Path}));
+                return;
+            }
+        }
+    }
+
+    // True when the uninstall run of the group removes the target.
+    static bool GroupDeletes(const TXMLTag& group, const TTarget& target)
+    {
+        if (group.Name() != "group") return false;
+        int32_t fileDeletion = 0, dirDeletion = 0;
+        TryInteger(group.GetParam("filedeletion").empty() ? "0" : group.GetParam("filedeletion"), fileDeletion);
+        TryInteger(group.GetParam("dirdeletion").empty() ? "0" : group.GetParam("dirdeletion"), dirDeletion);
+        const std::string folder = TargetKey(group.GetParam("path"));
+        if ((fileDeletion & 0xFF) == 1) {
+            for (int f = 0; f < group.SubTagCount(); ++f)
+                if (group.SubTag(f).Name() == "file" &&
+                    TargetKey(folder + "\\" + group.SubTag(f).Text()) == target.Key)
+                    return true;
+        }
+        if ((fileDeletion & 0xFF) == 2 && ParentKey(target.Key) == folder) return true;
+        return (dirDeletion & 0xFF) == 2 && target.Key.rfind(folder + "\\", 0) == 0;
+    }
+
+    std::string fileName_;
+    std::filesystem::path baseFolder_;
+    std::vector<TFinding> findings_;
+    std::vector<TTarget> targets_;
+    bool uninstallerWanted_ = false;
+};
+
+}  // namespace
+
+std::string FormatFinding(const TFinding& finding)
+{
+    std::string text = finding.File + ":" + (finding.Line > 0 ? Decimal(finding.Line) + ":" : "") + " ";
+    text += finding.Severity == TSeverity::Error ? "error: " : "warning: ";
+    if (!finding.Element.empty()) text += "<" + finding.Element + ">: ";
+    return text + finding.Message;
+}
+
+TProjectCheck::TProjectCheck(const std::filesystem::path& projectFile, const std::filesystem::path& baseFolder)
+    : projectFile_(projectFile), baseFolder_(baseFolder.empty() ? projectFile.parent_path() : baseFolder)
+{
+}
+
+std::vector<TFinding> TProjectCheck::Run()
+{
+    Bytes bytes;
+    try {
+        bytes = ReadFileBytes(projectFile_);
+    } catch (const Exception& error) {
+        return {{TSeverity::Error, projectFile_.string(), 0, "", error.Message()}};
+    }
+    return RunOn(std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<TFinding> TProjectCheck::RunOn(const std::string& markup)
+{
+    TXMLFile script(PackageFormat::ScriptRootName);
+    try {
+        TMemoryStream stream(markup);
+        script.LoadFromStream(stream);
+    } catch (const EMarkupError& error) {
+        return {{TSeverity::Error, projectFile_.string(), error.Line(), "", error.Message()}};
+    }
+    return TChecker(projectFile_.string(), baseFolder_).Check(script.Root());
+}
+
+int TProjectCheck::CountErrors(const std::vector<TFinding>& findings)
+{
+    return int(std::count_if(findings.begin(), findings.end(),
+                             [](const TFinding& finding) { return finding.Severity == TSeverity::Error; }));
+}
