@@ -3,6 +3,7 @@
 #include "FileSystem.h"
 #include "FileStream.h"
 #include "Format.h"
+#include "PackageFormat.h"
 #include "Registry.h"
 #include "UPathMacros.h"
 #include "UXMLTag.h"
@@ -11,8 +12,8 @@ namespace {
 
 const char* const UninstallKeyPath = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const int32_t HKeyLocalMachine = static_cast<int32_t>(0x80000002u);
-const int32_t LowestVersion = 200;
-const int32_t HighestVersion = 205;
+const int32_t LowestVersion = PackageFormat::MinScriptVersion;
+const int32_t HighestVersion = PackageFormat::MaxScriptVersion;
 
 std::string WithTrailingBackslash(const std::string& folder)
 {
@@ -45,7 +46,7 @@ std::string QuoteIfSpaced(const std::string& text)
     return "\"" + text + "\"";
 }
 
-TInstaller::TInstaller() : script_("qiv") {}
+TInstaller::TInstaller() : script_(PackageFormat::ScriptRootName) {}
 
 TInstaller::~TInstaller() = default;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PackageFixture.h"
+#include "PackageFormat.h"
 #include "ProductFixture.h"
 
 namespace {
@@ -143,7 +144,7 @@ TEST_F(E2eProduct, StubWithoutPayloadsFailsAndKeepsWhatItWrote)
     const std::string library = ReadWholeFile(BuiltProgram("Varnel.dll"));
     const std::vector<Case> cases = {
         {"the bare stub", {}, "Installation library not present", {"Package.exe"}},
-        {"the library alone", {{201, library}}, "No files to install are present", {"Package.exe", "Varnel.dll"}},
+        {"the library alone", {{PackageFormat::LibraryResource, library}}, "No files to install are present", {"Package.exe", "Varnel.dll"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "PackageFixture.h"
+#include "PackageFormat.h"
 #include "ProgramRun.h"
 #include "TestSupport.h"
 
 namespace {
+constexpr int LibraryId = PackageFormat::LibraryResource;
+constexpr int BlobId = PackageFormat::BlobResource;
+constexpr int ScriptId = PackageFormat::ScriptResource;
+
 const std::string Banner =
     "Pakvane Install Program v2\r\n"
     "Made with the Varnel installer kit\r\n"
@@ -35,9 +40,9 @@ std::string FakeLibrary() { return ReadWholeFile(BuiltProgram("fakevarnel\\Varne
 class InstallProgram : public ::testing::Test {
 protected:
     std::string PackageFile() const { return folder / "Install.exe"; }
-    std::string LibraryFile() const { return folder / "Varnel.dll"; }
-    std::string ScriptFile() const { return folder / "UnInstall.xml"; }
-    std::string DataFile() const { return folder / "Install.xml"; }
+    std::string LibraryFile() const { return folder / PackageFormat::LibraryFileName; }
+    std::string ScriptFile() const { return folder / PackageFormat::ScriptFileName; }
+    std::string DataFile() const { return folder / PackageFormat::BlobFileName; }
 
     TProgramRun RunPackage(const std::vector<TPayload>& payloads, const std::string& arguments = "",
                            const std::string& input = "")
@@ -49,7 +54,7 @@ protected:
     // A package whose library is the stand-in, carrying out Script.
     TProgramRun RunFake(const std::string& script, const std::string& arguments = "", const std::string& input = "")
     {
-        return RunPackage({{201, FakeLibrary()}, {202, BinaryBytes}, {203, script}}, arguments, input);
+        return RunPackage({{LibraryId, FakeLibrary()}, {BlobId, BinaryBytes}, {ScriptId, script}}, arguments, input);
     }
 
     void ExpectExtractedFilesGone()
@@ -73,9 +78,9 @@ TEST_F(InstallProgram, AbsentResourceEndsWithFatalErrorAndKeepsFilesWrittenBefor
     };
     const std::vector<Case> cases = {
         {"no resources", {}, "Installation library not present", {}},
-        {"library only", {{201, BinaryBytes}}, "No files to install are present", {201}},
-        {"no script", {{201, BinaryBytes}, {202, BinaryBytes + "data"}}, "No installation information found", {201, 202}},
-        {"script only", {{203, "script"}}, "Installation library not present", {}},
+        {"library only", {{LibraryId, BinaryBytes}}, "No files to install are present", {LibraryId}},
+        {"no script", {{LibraryId, BinaryBytes}, {BlobId, BinaryBytes + "data"}}, "No installation information found", {LibraryId, BlobId}},
+        {"script only", {{ScriptId, "script"}}, "Installation library not present", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -83,7 +88,7 @@ TEST_F(InstallProgram, AbsentResourceEndsWithFatalErrorAndKeepsFilesWrittenBefor
         EXPECT_EQ(FatalOutput(c.Message), run.Output);
         EXPECT_EQ("", run.ErrorOutput);
         EXPECT_EQ(0u, run.ExitCode);
-        const std::vector<std::pair<int, std::string>> files = {{201, LibraryFile()}, {202, DataFile()}, {203, ScriptFile()}};
+        const std::vector<std::pair<int, std::string>> files = {{LibraryId, LibraryFile()}, {BlobId, DataFile()}, {ScriptId, ScriptFile()}};
         for (const auto& [id, file] : files) {
             bool written = false;
             for (int writtenId : c.Written) written = written || writtenId == id;
@@ -100,7 +105,7 @@ TEST_F(InstallProgram, AbsentResourceEndsWithFatalErrorAndKeepsFilesWrittenBefor
 
 TEST_F(InstallProgram, LibraryThatCannotBeLoaded)
 {
-    const TProgramRun run = RunPackage({{201, "MZ but no library at all"}, {202, "data"}, {203, "script"}});
+    const TProgramRun run = RunPackage({{LibraryId, "MZ but no library at all"}, {BlobId, "data"}, {ScriptId, "script"}});
     EXPECT_EQ(FatalOutput("Can't load installation DLL"), run.Output);
     EXPECT_EQ(0u, run.ExitCode);
     EXPECT_TRUE(FileExists(LibraryFile()));
@@ -111,7 +116,7 @@ TEST_F(InstallProgram, LibraryThatCannotBeLoaded)
 TEST_F(InstallProgram, LibraryLackingEntryPointsIsNeverCalled)
 {
     const std::string partial = ReadWholeFile(BuiltProgram("PartialVarnel.dll"));
-    const TProgramRun run = RunPackage({{201, partial}, {202, "data"}, {203, "script"}});
+    const TProgramRun run = RunPackage({{LibraryId, partial}, {BlobId, "data"}, {ScriptId, "script"}});
     EXPECT_EQ(FatalOutput("Can't call into installation DLL"), run.Output);
     EXPECT_EQ(0u, run.ExitCode);  // PartialVarnel's Install would end the program with 99
     EXPECT_TRUE(FileExists(LibraryFile()));
@@ -211,7 +216,7 @@ TEST_F(InstallProgram, LibraryPlantedNextToInstallerIsNotLoadedByName)
 
 TEST_F(InstallProgram, OutputErrorEndsProgramWithErrorNumber)
 {
-    MakePackage(PackageFile(), {{201, FakeLibrary()}, {202, "data"}, {203, "message hello\r\n"}});
+    MakePackage(PackageFile(), {{LibraryId, FakeLibrary()}, {BlobId, "data"}, {ScriptId, "message hello\r\n"}});
     const TProgramRun run = RunProgramWithBrokenOutput(Quoted(PackageFile()));
     EXPECT_TRUE(run.ExitCode == ERROR_NO_DATA || run.ExitCode == ERROR_BROKEN_PIPE) << run.ExitCode;
     EXPECT_EQ(0u, run.ErrorOutput.find("I/O error " + std::to_string(run.ExitCode) + ": ")) << run.ErrorOutput;
@@ -221,7 +226,7 @@ TEST_F(InstallProgram, OutputErrorEndsProgramWithErrorNumber)
 TEST_F(InstallProgram, ExtractedFileThatCannotBeCreatedEndsProgramWithErrorNumber)
 {
     CreateDirectoryA(DataFile().c_str(), nullptr);  // a folder where Install.xml must go
-    const TProgramRun run = RunPackage({{201, "library"}, {202, "data"}, {203, "script"}});
+    const TProgramRun run = RunPackage({{LibraryId, "library"}, {BlobId, "data"}, {ScriptId, "script"}});
     EXPECT_EQ(Banner, run.Output);
     EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), run.ExitCode);
     EXPECT_EQ("I/O error 5: Cannot create file " + DataFile() + "\r\n", run.ErrorOutput);

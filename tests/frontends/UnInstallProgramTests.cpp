@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PackageFixture.h"
+#include "PackageFormat.h"
 #include "ProgramRun.h"
 #include "TestSupport.h"
 
@@ -24,10 +25,10 @@ protected:
     void SetUp() override
     {
         CopyFileA(BuiltProgram("fakevarnel\\UnInstall.exe").c_str(), ProgramFile().c_str(), FALSE);
-        CopyFileA(BuiltProgram("fakevarnel\\Varnel.dll").c_str(), (folder / "Varnel.dll").c_str(), FALSE);
+        CopyFileA(BuiltProgram("fakevarnel\\Varnel.dll").c_str(), (folder / PackageFormat::LibraryFileName).c_str(), FALSE);
     }
     std::string ProgramFile() const { return folder / "UnInstall.exe"; }
-    std::string ScriptFile() const { return folder / "UnInstall.xml"; }
+    std::string ScriptFile() const { return folder / PackageFormat::ScriptFileName; }
 
     ScratchFolder folder;
 };
