@@ -9,6 +9,7 @@
 #include "PathNames.h"
 #include "FileStream.h"
 #include "Format.h"
+#include "PackageFormat.h"
 #include "Registry.h"
 #include "UFileProcs.h"
 #include "UPathMacros.h"
@@ -31,8 +32,8 @@ const char* const LibraryFileName = "Varnel.dll";
 const char* const UninstallerFileName = "UnInstall.exe";
 const char* const UninstallKeyPath = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const int32_t HKeyLocalMachine = static_cast<int32_t>(0x80000002u);
-const int32_t LowestVersion = 200;
-const int32_t HighestVersion = 205;
+const int32_t LowestVersion = PackageFormat::MinScriptVersion;
+const int32_t HighestVersion = PackageFormat::MaxScriptVersion;
 
 std::string WithTrailingBackslash(const std::string& folder)
 {
@@ -105,7 +106,7 @@ std::string QuoteIfSpaced(const std::string& text)
     return "\"" + text + "\"";
 }
 
-TInstaller::TInstaller() : script_("qiv") {}
+TInstaller::TInstaller() : script_(PackageFormat::ScriptRootName) {}
 
 TInstaller::~TInstaller() = default;
 

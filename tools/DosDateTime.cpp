@@ -1,28 +1,24 @@
 #include "DosDateTime.h"
 
-namespace {
-constexpr int FirstYear = 1980;
-constexpr int LastYear = FirstYear + 127;
+#include "PackageFormat.h"
 
-int32_t Pack(int year, int month, int day, int hour, int minute, int second)
-{
-    const uint32_t date = (uint32_t(year - FirstYear) << 9) | (uint32_t(month) << 5) | uint32_t(day);
-    const uint32_t time = (uint32_t(hour) << 11) | (uint32_t(minute) << 5) | uint32_t(second / 2);
-    return int32_t((date << 16) | time);
-}
+namespace {
+constexpr int FirstYear = PackageFormat::DosEpochYear;
+constexpr int LastYear = FirstYear + 127;
+using PackageFormat::MakeDosDateTime;
 }
 
 int32_t DosDateTimeFromUnixTime(std::time_t time)
 {
     // std::localtime keeps its result in a static buffer: copy it out at once (one thread).
     const std::tm* converted = std::localtime(&time);
-    if (converted == nullptr) return Pack(FirstYear, 1, 1, 0, 0, 0);
+    if (converted == nullptr) return MakeDosDateTime(FirstYear, 1, 1, 0, 0, 0);
     const std::tm local = *converted;
     const int year = local.tm_year + 1900;
-    if (year < FirstYear) return Pack(FirstYear, 1, 1, 0, 0, 0);
-    if (year > LastYear) return Pack(LastYear, 12, 31, 23, 59, 58);
-    return Pack(year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                local.tm_sec > 59 ? 59 : local.tm_sec);
+    if (year < FirstYear) return MakeDosDateTime(FirstYear, 1, 1, 0, 0, 0);
+    if (year > LastYear) return MakeDosDateTime(LastYear, 12, 31, 23, 59, 58);
+    return MakeDosDateTime(year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                           local.tm_sec > 59 ? 59 : local.tm_sec);
 }
 
 std::time_t UnixTimeFromDosDateTime(int32_t dosDateTime)

@@ -1,5 +1,5 @@
-// DOS date-times: the 32-bit file dates of the script (date in the high 16 bits: year - 1980,
-// month, day; time in the low 16 bits: hours, minutes, seconds / 2), in local time.
+// DOS date-times: the 32-bit file dates of the script (layout in PackageFormat.h), converted
+// from and to calendar time in the local time zone.
 #pragma once
 
 #include <cstdint>

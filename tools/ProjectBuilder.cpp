@@ -24,7 +24,7 @@ TProjectBuilder::TProjectBuilder(const std::filesystem::path& projectFile,
                                  const std::filesystem::path& baseFolder)
     : projectFile_(projectFile),
       baseFolder_(baseFolder.empty() ? projectFile.parent_path() : baseFolder),
-      script_("qiv")
+      script_(PackageFormat::ScriptRootName)
 {
 }
 

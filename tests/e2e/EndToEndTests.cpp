@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PackageFixture.h"
+#include "PackageFormat.h"
 #include "ProductFixture.h"
 
 namespace {
@@ -115,7 +116,7 @@ TEST_F(E2eProduct, StubWithoutPayloadsFailsAndLeavesNothing)
     const std::string library = ReadWholeFile(BuiltProgram("Varnel.dll"));
     const std::vector<Case> cases = {
         {"the bare stub", {}, "Installation library not present", {"Package.exe"}},
-        {"the library alone", {{201, library}}, "No files to install are present", {"Package.exe"}},
+        {"the library alone", {{PackageFormat::LibraryResource, library}}, "No files to install are present", {"Package.exe"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

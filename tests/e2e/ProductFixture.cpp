@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "PackageFixture.h"
+#include "PackageFormat.h"
 #include "PackageWriter.h"
 #include "ProjectBuilder.h"
 
@@ -231,16 +232,13 @@ void E2eProduct::ExpectStandardUninstalled(const std::string& folder)
 void E2eProduct::ExpectOnlyPackageLeft()
 {
     EXPECT_TRUE(FileExists(PackageFile()));
-    EXPECT_FALSE(FileExists(PackageFolder() + "\\Varnel.dll"));
-    EXPECT_FALSE(FileExists(PackageFolder() + "\\UnInstall.xml"));
-    EXPECT_FALSE(FileExists(PackageFolder() + "\\Install.xml"));
+    for (const char* extracted : {PackageFormat::LibraryFileName, PackageFormat::ScriptFileName, PackageFormat::BlobFileName})
+        EXPECT_FALSE(FileExists(PackageFolder() + "\\" + extracted)) << extracted;
 }
 
 int32_t DosDateTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second)
 {
-    const uint32_t date = ((year - 1980u) << 9) | (static_cast<uint32_t>(month) << 5) | day;
-    const uint32_t time = (static_cast<uint32_t>(hour) << 11) | (static_cast<uint32_t>(minute) << 5) | (second / 2u);
-    return static_cast<int32_t>((date << 16) | time);
+    return PackageFormat::MakeDosDateTime(year, month, day, hour, minute, second);
 }
 
 int32_t FileDosDateTime(const std::string& path)

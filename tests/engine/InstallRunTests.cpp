@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "PackageFormat.h"
 #include "TestSupport.h"
 #include "VarnelLibrary.h"
 
@@ -88,15 +89,16 @@ TEST(InstallRun, ChoosesTheFolderByInstpathedit)
 TEST(InstallRun, AcceptsOnlyVersions200To205InBothRuns)
 {
     struct Case {
-        const char* version;
+        std::string version;
         std::string error;  // empty: accepted
     };
+    auto version = [](int number) { return "version=\"" + std::to_string(number) + "\""; };
     const std::vector<Case> cases = {
-        {"version=\"200\"", ""},
-        {"version=\"205\"", ""},
+        {version(PackageFormat::MinScriptVersion), ""},
+        {version(PackageFormat::MaxScriptVersion), ""},
         {"VERSION=\"$CD\"", ""},
-        {"version=\"199\"", "Invalid install file version"},
-        {"version=\"206\"", "Invalid install file version"},
+        {version(PackageFormat::MinScriptVersion - 1), "Invalid install file version"},
+        {version(PackageFormat::MaxScriptVersion + 1), "Invalid install file version"},
         {"", "Invalid install file version"},
         {"version=\"2O5\"", "'2O5' is not a valid integer value"},
     };

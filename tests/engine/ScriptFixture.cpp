@@ -5,12 +5,14 @@
 
 #include <stdexcept>
 
+#include "PackageFormat.h"
+
 std::string Compress(const std::string& content)
 {
     uLongf size = compressBound(static_cast<uLong>(content.size()));
     std::string out(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(content.data()),
-                  static_cast<uLong>(content.size()), Z_BEST_COMPRESSION) != Z_OK)
+                  static_cast<uLong>(content.size()), PackageFormat::CompressionLevel) != Z_OK)
         throw std::runtime_error("compress2 failed");
     out.resize(size);
     return out;
@@ -32,9 +34,7 @@ int32_t BlobBuilder::AddCompressed(const std::string& content)
 
 int32_t DosDateTime(int year, int month, int day, int hour, int minute, int second)
 {
-    uint32_t date = static_cast<uint32_t>(((year - 1980) << 9) | (month << 5) | day);
-    uint32_t time = static_cast<uint32_t>((hour << 11) | (minute << 5) | (second / 2));
-    return static_cast<int32_t>((date << 16) | time);
+    return PackageFormat::MakeDosDateTime(year, month, day, hour, minute, second);
 }
 
 int32_t FileDosDateTime(const std::string& path)

@@ -13,12 +13,17 @@
 #include <vector>
 
 #include "PackageFixture.h"
+#include "PackageFormat.h"
 #include "ProgramRun.h"
 #include "TemporaryFolder.h"
 #include "TestSupport.h"
 #include "UniqueHandle.h"
 
 namespace {
+constexpr int LibraryId = PackageFormat::LibraryResource;
+constexpr int BlobId = PackageFormat::BlobResource;
+constexpr int ScriptId = PackageFormat::ScriptResource;
+
 const std::string Banner =
     "Pakvane Install Program v2\r\n"
     "Made with the Varnel installer kit\r\n"
@@ -83,7 +88,7 @@ protected:
     // A package whose library is the stand-in, carrying out Script.
     TProgramRun RunFake(const std::string& script, const std::string& arguments = "", const std::string& input = "")
     {
-        return RunPackage({{201, FakeLibrary()}, {202, BinaryBytes}, {203, script}}, arguments, input);
+        return RunPackage({{LibraryId, FakeLibrary()}, {BlobId, BinaryBytes}, {ScriptId, script}}, arguments, input);
     }
 
     std::string Masked(const std::string& output) const { return MaskPrivateFolders(output, TemporaryFolder()); }
@@ -127,7 +132,7 @@ TEST_F(InstallProgram, AbsentResourceIsFatalAndLeavesNothing)
 TEST_F(InstallProgram, LibraryLackingEntryPointsIsNeverCalled)
 {
     const std::string partial = ReadWholeFile(BuiltProgram("PartialVarnel.dll"));
-    const TProgramRun run = RunPackage({{201, partial}, {202, "data"}, {203, "script"}});
+    const TProgramRun run = RunPackage({{LibraryId, partial}, {BlobId, "data"}, {ScriptId, "script"}});
     EXPECT_EQ(FatalOutput("Can't call into installation DLL"), run.Output);
     EXPECT_EQ(2u, run.ExitCode);  // PartialVarnel's Install would end the program with 99
     ExpectNothingLeft();
@@ -334,7 +339,7 @@ TEST_F(InstallProgram, LibraryPlantedNextToInstallerIsNotLoadedByName)
 
 TEST_F(InstallProgram, OutputErrorEndsProgramWithErrorNumber)
 {
-    MakePackage(PackageFile(), {{201, FakeLibrary()}, {202, "data"}, {203, "message hello\r\n"}});
+    MakePackage(PackageFile(), {{LibraryId, FakeLibrary()}, {BlobId, "data"}, {ScriptId, "message hello\r\n"}});
     const TProgramRun run = RunProgramWithBrokenOutput(Quoted(PackageFile()));
     EXPECT_TRUE(run.ExitCode == ERROR_NO_DATA || run.ExitCode == ERROR_BROKEN_PIPE) << run.ExitCode;
     EXPECT_EQ(0u, run.ErrorOutput.find("I/O error " + std::to_string(run.ExitCode) + ": ")) << run.ErrorOutput;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PackageFixture.h"
+#include "PackageFormat.h"
 #include "ProgramRun.h"
 #include "TemporaryFolder.h"
 #include "TestSupport.h"

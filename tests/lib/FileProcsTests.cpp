@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HeldFile.h"
+#include "PackageFormat.h"
 #include "TestSupport.h"
 #include "UFileProcs.h"
 
@@ -267,13 +268,11 @@ TEST(FileDate, RoundTripsDosDateTimes)
     ScratchFolder scratch;
     const std::string file = scratch / "dated.txt";
     MakeFile(file);
-    auto dosDate = [](int year, int month, int day, int hour, int minute, int second) {
-        return static_cast<int32_t>(static_cast<uint32_t>((year - 1980) << 9 | month << 5 | day) << 16 |
-                                    static_cast<uint32_t>(hour << 11 | minute << 5 | second / 2));
-    };
+    using PackageFormat::MakeDosDateTime;
     const std::vector<int32_t> dates = {
-        dosDate(1980, 1, 1, 0, 0, 0),     dosDate(1999, 12, 31, 23, 59, 58), dosDate(2000, 2, 29, 12, 34, 56),
-        dosDate(2024, 7, 15, 8, 5, 2),    dosDate(2107, 12, 31, 23, 59, 58),
+        MakeDosDateTime(1980, 1, 1, 0, 0, 0),  MakeDosDateTime(1999, 12, 31, 23, 59, 58),
+        MakeDosDateTime(2000, 2, 29, 12, 34, 56), MakeDosDateTime(2024, 7, 15, 8, 5, 2),
+        MakeDosDateTime(2107, 12, 31, 23, 59, 58),
     };
     for (int32_t date : dates) {
         SCOPED_TRACE(date);

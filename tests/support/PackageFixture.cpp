@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "PackageFormat.h"
 #include "TestSupport.h"
 
 std::string BuiltProgram(const std::string& name) { return TestProgramFolder() + "\\" + name; }
@@ -18,8 +19,8 @@ void MakePackage(const std::string& target, const std::vector<TPayload>& payload
         // A valid pointer even for no bytes: a null pointer with size 0 would delete the resource.
         static char none = 0;
         void* data = payload.Bytes.empty() ? &none : const_cast<char*>(payload.Bytes.data());
-        if (!UpdateResourceA(update, MAKEINTRESOURCEA(10), MAKEINTRESOURCEA(payload.Id),
-                             MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), data,
+        if (!UpdateResourceA(update, MAKEINTRESOURCEA(PackageFormat::ResourceType), MAKEINTRESOURCEA(payload.Id),
+                             PackageFormat::NeutralLanguage, data,
                              static_cast<DWORD>(payload.Bytes.size()))) {
             EndUpdateResourceA(update, TRUE);
             throw std::runtime_error("cannot attach resource " + std::to_string(payload.Id));

@@ -19,6 +19,7 @@
 #include "DosDateTime.h"
 #include "FileBytes.h"
 #include "MemoryStream.h"
+#include "PackageFormat.h"
 #include "PackageReader.h"
 #include "PackageWriter.h"
 #include "PackagingError.h"
@@ -232,8 +233,8 @@ TEST(ProjectBuilder, ScriptInWriterLayoutWithFilledParameters)
     SetLastWriteTime(project.folder / "src\\block.dat", LocalTime(2009, 12, 31, 23, 59, 59));
     TProjectBuilder builder(project.Describe(description), "");
     builder.Build();
-    const int32_t oneDate = int32_t((41u << 25) | (3u << 21) | (4u << 16) | (5u << 11) | (6u << 5) | 4u);
-    const int32_t blockDate = int32_t((29u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u);
+    const int32_t oneDate = PackageFormat::MakeDosDateTime(2021, 3, 4, 5, 6, 8);
+    const int32_t blockDate = PackageFormat::MakeDosDateTime(2009, 12, 31, 23, 59, 58);
     const std::string expected =
         "<qiv version=\"203\" name=\"Demo\">\r\n"
         "<group path=\"[Install Path]\">\r\n"

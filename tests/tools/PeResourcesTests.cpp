@@ -58,7 +58,9 @@ private:
 };
 
 // The resource's bytes through FindResourceA, LoadResource and LockResource; empty when absent.
-std::string WindowsResource(HMODULE module, LPCSTR name, LPCSTR type)
+const LPCSTR RcData = MAKEINTRESOURCEA(PackageFormat::ResourceType);
+
+std::string WindowsResource(HMODULE module, LPCSTR name, LPCSTR type = RcData)
 {
     HRSRC resource = FindResourceA(module, name, type);
     if (resource == nullptr) return "<absent>";
@@ -107,10 +109,10 @@ TEST(PeResources, Pe32PlusPackageIsReadByWindows)
     EXPECT_EQ(TPeImage::Open(package).ResourceRawOffset() % 0x1000, 0u);
     TDataModule module(package);
     ASSERT_NE(module.Handle(), nullptr);
-    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(201), MAKEINTRESOURCEA(10)), AsText(Library));
-    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(202), MAKEINTRESOURCEA(10)), AsText(Blob));
-    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(203), MAKEINTRESOURCEA(10)), Script);
-    HRSRC neutral = FindResourceExA(module.Handle(), MAKEINTRESOURCEA(10), MAKEINTRESOURCEA(203),
+    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(PackageFormat::LibraryResource)), AsText(Library));
+    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(PackageFormat::BlobResource)), AsText(Blob));
+    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(PackageFormat::ScriptResource)), Script);
+    HRSRC neutral = FindResourceExA(module.Handle(), RcData, MAKEINTRESOURCEA(PackageFormat::ScriptResource),
                                     MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
     EXPECT_NE(neutral, nullptr);
 }
@@ -123,8 +125,8 @@ TEST(PeResources, StubResourcesSurvive)
 
     TDataModule module(package);
     ASSERT_NE(module.Handle(), nullptr);
-    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(300), MAKEINTRESOURCEA(10)), "stub-own");
-    EXPECT_EQ(WindowsResource(module.Handle(), "STUBDATA", MAKEINTRESOURCEA(10)), "named");
+    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(300)), "stub-own");
+    EXPECT_EQ(WindowsResource(module.Handle(), "STUBDATA"), "named");
     const std::string manifest = WindowsResource(module.Handle(), MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
     EXPECT_NE(manifest.find("Varnel.BuilderStub"), std::string::npos) << manifest;
 }
@@ -182,8 +184,8 @@ TEST(PeResources, Pe32PackageIsParsedBack)
     Save(package, scratch / "Package32.exe");
     TDataModule module(scratch / "Package32.exe");
     ASSERT_NE(module.Handle(), nullptr);
-    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(202), MAKEINTRESOURCEA(10)), AsText(Blob));
-    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(300), MAKEINTRESOURCEA(10)), "stub-own");
+    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(PackageFormat::BlobResource)), AsText(Blob));
+    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(300)), "stub-own");
 }
 
 TEST(PeResources, HandMadeImagesWithoutResources)
