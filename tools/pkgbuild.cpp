@@ -165,11 +165,11 @@ void Build(const TCommandLine& line)
     const std::filesystem::path stub = Option(line, "--stub", true);
     const std::filesystem::path library = Option(line, "--library", true);
     const std::filesystem::path out = Option(line, "--out", true);
+    TProjectBuilder builder(project, Option(line, "--base-dir", false));
+    builder.Load();
     // Errors stop the build before anything is written; warnings are shown and the build goes on.
     const std::string errors = CheckProject(project.string(), Option(line, "--base-dir", false), std::cerr);
     if (!errors.empty()) throw Exception(project.string() + ": " + errors + " found, nothing built");
-    TProjectBuilder builder(project, Option(line, "--base-dir", false));
-    builder.Load();
     std::vector<std::filesystem::path> inputs = {project, stub, library};
     for (const std::filesystem::path& source : builder.SourceFiles()) inputs.push_back(source);
     CheckOutNotAnInput(out, inputs);

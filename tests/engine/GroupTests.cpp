@@ -399,9 +399,11 @@ TEST_F(GroupRun, RefusesDeviceNamesAsFileNames)
                           "ok"),
                   VarnelFalse);
         EXPECT_EQ(lib.ErrorStr(), "Cannot create file " + app + "\\" + name);
+        // The file before it was written, and the failed run takes it back with its folder.
         EXPECT_EQ(VarnelLibrary::messages,
-                  Reported({"Group:  on " + app, "Installing: " + app + "\\first.txt"}));
-        EXPECT_EQ(ReadWholeFile(app + "\\first.txt"), "ok");
+                  Reported({"Group:  on " + app, "Installing: " + app + "\\first.txt",
+                            "Rolling back: " + app + "\\first.txt", "Rolling back: " + app}));
+        EXPECT_FALSE(DirectoryExists(app));
     }
     // Names that only resemble a device are files like any other.
     for (const std::string name : {"COM10.txt", "console.txt", "auxiliary", "nul_file"}) {

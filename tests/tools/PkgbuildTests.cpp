@@ -32,7 +32,7 @@ struct TOneFileProject {
     {
         WriteWholeFile(scratch / "readme.txt", "Read me.\r\n");
         WriteWholeFile(scratch / "project.xml",
-                       "<qiv name=\"Demo\"><group path=\"[Install Path]\">"
+                       "<qiv name=\"Demo\" version=\"205\"><group path=\"[Install Path]\">"
                        "<file source=\"readme.txt\">readme.txt</file></group></qiv>");
     }
     std::string BuildArguments(const std::string& out) const
