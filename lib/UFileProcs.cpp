@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "FileSystem.h"
+#include "Path.h"
 #include "Process.h"
 
 namespace {
@@ -88,8 +89,7 @@ std::string FolderOfFile(const std::string& path)
 
 std::string AddTrailingBackslash(const std::string& path)
 {
-    if (path.empty() || path.back() == '\\') return path;
-    return path + "\\";
+    return WithTrailingBackslash(path);
 }
 
 std::string RemoveTrailingBackslash(const std::string& path)

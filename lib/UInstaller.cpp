@@ -35,13 +35,6 @@ const int32_t HKeyLocalMachine = static_cast<int32_t>(0x80000002u);
 const int32_t LowestVersion = PackageFormat::MinScriptVersion;
 const int32_t HighestVersion = PackageFormat::MaxScriptVersion;
 
-std::string WithTrailingBackslash(const std::string& folder)
-{
-    if (folder.empty() || folder.back() == '\\')
-        return folder;
-    return folder + "\\";
-}
-
 void CheckVersion(const TXMLTag& root)
 {
     int32_t version = root.GetParamAsInt("version");
@@ -160,7 +153,7 @@ void TInstaller::CopyLibrary()
 // The chosen installation folder in real form, with a trailing backslash unless empty.
 std::string TInstaller::InstallFolder() const
 {
-    return WithTrailingBackslash(PathMacros->ExpandMacros(PathMacros->InstallPathMacro()));
+    return AddTrailingBackslash(PathMacros->ExpandMacros(PathMacros->InstallPathMacro()));
 }
 
 std::string TInstaller::RegistrationKey()
