@@ -4,6 +4,7 @@
 
 #include "FileStream.h"
 #include "Format.h"
+#include "Path.h"
 #include "Registry.h"
 #include "UInstaller.h"
 #include "UPathMacros.h"

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "KnownFolders.h"
+#include "Path.h"
 #include "PathNames.h"
 #include "UPathMacros.h"
 #include "UStringProcs.h"

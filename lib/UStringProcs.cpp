@@ -47,19 +47,6 @@ std::string WithoutTrailing(std::string text, const char* characters)
 
 }  // namespace
 
-bool IsFullPath(const std::string& path)
-{
-    if (path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == ':' && IsSeparator(path[2]))
-        return true;
-    if (path.size() < 5 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || IsSeparator(path[2]))
-        return false;
-    // "\\server\share": a server name, one separator, then a share name.
-    std::string::size_type serverEnd = 2;
-    while (serverEnd < path.size() && !IsSeparator(path[serverEnd]))
-        ++serverEnd;
-    return serverEnd + 1 < path.size() && !IsSeparator(path[serverEnd + 1]);
-}
-
 bool IsDeviceName(const std::string& name)
 {
     // The system reads a device name up to the first dot (or the colon of a stream), whatever

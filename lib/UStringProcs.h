@@ -10,11 +10,6 @@
 // end yields no further token, while two separators in a row yield an empty one.
 bool ExtractToken(const std::string& text, int& position, std::string& token, char separator);
 
-// True for a full path: a drive letter with a colon and a separator ("C:\App", "C:/App"), or
-// a network path with a server and a share ("\\server\share"). A drive-relative path such as
-// "C:App", a rooted one such as "\App" and a relative one depend on the current folder.
-bool IsFullPath(const std::string& path);
-
 // True when a file of this name addresses a device instead: CON, PRN, AUX, NUL, COM1 to COM9
 // or LPT1 to LPT9, in any case, with or without an extension or a stream, and with trailing
 // dots or blanks (which the system drops). The name is one component, without a folder.

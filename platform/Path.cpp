@@ -26,8 +26,13 @@ std::string ExtractFileName(const std::string& path)
 
 bool IsFullPath(const std::string& path)
 {
-    const bool drivePath = path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && IsSeparator(path[2]);
-    // A UNC path needs its server name: "\\" alone, or a third backslash, names nothing.
-    const bool uncPath = path.size() >= 3 && path[0] == '\\' && path[1] == '\\' && !IsSeparator(path[2]);
-    return drivePath || uncPath;
+    if (path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && IsSeparator(path[2]))
+        return true;
+    if (path.size() < 5 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || IsSeparator(path[2]))
+        return false;
+    // "\\server\share": a server name, one separator, then a share name.
+    std::string::size_type serverEnd = 2;
+    while (serverEnd < path.size() && !IsSeparator(path[serverEnd]))
+        ++serverEnd;
+    return serverEnd + 1 < path.size() && !IsSeparator(path[serverEnd + 1]);
 }

@@ -12,7 +12,8 @@ std::string ExtractFolder(const std::string& path);
 // What follows the last backslash; the whole path when it holds none.
 std::string ExtractFileName(const std::string& path);
 
-// True for a path that names its drive or share: "X:\" or "X:/" with a letter X, or a UNC path
-// "\\server\..." (also "\\?\..." and "\\.\..."). A relative path, one that is relative to the
-// current folder of a drive ("C:App") or to the current drive's root ("\App") is not.
+// True for a full path: a drive letter with a colon and a separator ("C:\App", "C:/App"), or
+// a network path with a server and a share ("\\server\share"; also "\\?\C:\..."). A
+// drive-relative path such as "C:App", a rooted one such as "\App" and a relative one depend on
+// the current folder.
 bool IsFullPath(const std::string& path);

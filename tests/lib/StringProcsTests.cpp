@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Path.h"
 #include "UFileProcs.h"
 #include "UStringProcs.h"
 
