@@ -21,16 +21,6 @@ bool ExtractToken(const std::string& text, int& position, std::string& token, ch
 
 namespace {
 
-bool IsSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
-
-bool IsAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 std::string AsciiUpper(std::string text)
 {
     for (char& c : text)
