@@ -237,11 +237,16 @@ def run_builder(project, stub, out):
     process = subprocess.Popen([PKGBUILD, "build", project, "--stub", stub, "--library",
                                 os.path.join(WORK, "bin", "Varnel.dll"), "--out", out],
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=dict(os.environ, TERM="dumb"))
-    _, status, usage = os.wait4(process.pid, 0)
+    # ru_maxrss would count this script's own memory, which the child holds until its exec.
+    sampler = Sampler(process.pid)
+    sampler.start()
     error = process.stderr.read()
+    _, status, usage = os.wait4(process.pid, 0)
+    sampler.done = True
+    sampler.join()
     if os.waitstatus_to_exitcode(status) != 0:
         raise RuntimeError(f"pkgbuild failed: {error.decode(errors='replace')}")
-    return dict(wall=time.monotonic() - start, cpu=usage.ru_utime + usage.ru_stime, rss=usage.ru_maxrss * 1024)
+    return dict(wall=time.monotonic() - start, cpu=usage.ru_utime + usage.ru_stime, rss=sampler.total)
 
 
 def run_compressor(command, files):
@@ -249,6 +254,8 @@ def run_compressor(command, files):
     cat = subprocess.Popen(["cat", *files], stdout=subprocess.PIPE)
     process = subprocess.Popen(command, stdin=cat.stdout, stdout=subprocess.PIPE)
     cat.stdout.close()
+    sampler = Sampler(process.pid)
+    sampler.start()
     size = 0
     while True:
         block = process.stdout.read(1 << 20)
@@ -256,9 +263,10 @@ def run_compressor(command, files):
             break
         size += len(block)
     _, status, usage = os.wait4(process.pid, 0)
+    sampler.done = True
+    sampler.join()
     cat.wait()
-    return dict(wall=time.monotonic() - start, cpu=usage.ru_utime + usage.ru_stime, rss=usage.ru_maxrss * 1024,
-                size=size)
+    return dict(wall=time.monotonic() - start, cpu=usage.ru_utime + usage.ru_stime, rss=sampler.total, size=size)
 
 
 def member_list(package, out):
