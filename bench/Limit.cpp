@@ -146,7 +146,7 @@ int Uninstall(const char* listFile, const std::string& folder)
     std::vector<std::string> folders;
     for (const Member& member : ReadMembers(listFile)) {
         const std::string target = folder + "\\" + member.Path;
-        if (!DeleteFileA(target.c_str())) Fail("cannot delete " + target);
+        if (!DeleteFileA(target.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) Fail("cannot delete " + target);
         const std::string parent = target.substr(0, target.rfind('\\'));
         if (folders.empty() || folders.back() != parent) folders.push_back(parent);
     }

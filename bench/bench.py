@@ -289,10 +289,12 @@ def member_list(package, out):
 
 # --- Runs -----------------------------------------------------------------------------------------
 
-def wait_gone(path, seconds=5):
+def wait_gone(path, seconds=10):
+    """Waits for the uninstaller's copy to remove the folder after the uninstaller has ended."""
     deadline = time.monotonic() + seconds
     while os.path.exists(path) and time.monotonic() < deadline:
         time.sleep(0.05)
+    time.sleep(0.5)  # the copy's last clean-up steps, so that it cannot touch the next run's files
     shutil.rmtree(path, ignore_errors=True)
 
 
