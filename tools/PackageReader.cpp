@@ -9,6 +9,7 @@
 #include "MemoryStream.h"
 #include "PackageFormat.h"
 #include "PackagingError.h"
+#include "PartialFile.h"
 #include "PeImage.h"
 #include "PortableFileStream.h"
 #include "StreamRange.h"
@@ -108,22 +109,6 @@ std::string PackagedPath(const TPackagedFile& file)
     return file.GroupPath + (file.GroupPath.empty() ? "" : "\\") + file.Name;
 }
 
-// Removes the file on destruction unless kept: a damaged member leaves no file behind.
-class TPartialFile {
-public:
-    explicit TPartialFile(std::filesystem::path path) : path_(std::move(path)) {}
-    ~TPartialFile()
-    {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove(path_, ignored);
-    }
-    TPartialFile(const TPartialFile&) = delete;
-    TPartialFile& operator=(const TPartialFile&) = delete;
-    void Keep() { path_.clear(); }
-
-private:
-    std::filesystem::path path_;
-};
 }
 
 TPackageReader::TPackageReader(const std::filesystem::path& packageFile) : name_(packageFile.string())

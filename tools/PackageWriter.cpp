@@ -7,6 +7,7 @@
 #include "MemoryStream.h"
 #include "PackageFormat.h"
 #include "PackagingError.h"
+#include "PartialFile.h"
 #include "PeChecksum.h"
 #include "PortableFileStream.h"
 
@@ -82,23 +83,6 @@ bool Exports(const std::vector<std::string>& names, const std::string& name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// Removes the file on destruction unless kept: a failed build leaves no half-written package.
-class TPartialFile {
-public:
-    explicit TPartialFile(std::filesystem::path path) : path_(std::move(path)) {}
-    ~TPartialFile()
-    {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove(path_, ignored);
-    }
-    TPartialFile(const TPartialFile&) = delete;
-    TPartialFile& operator=(const TPartialFile&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-    void Keep() { path_.clear(); }
-
-private:
-    std::filesystem::path path_;
-};
 }
 
 TPeImage TPackageWriter::Attach(TPeImage stub, const Bytes& library, const Bytes& blob, const std::string& script)

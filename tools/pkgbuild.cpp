@@ -25,6 +25,7 @@
 #include "PackageReader.h"
 #include "PackageWriter.h"
 #include "PackagingError.h"
+#include "PartialFile.h"
 #include "PeImage.h"
 #include "PortableFileStream.h"
 #include "ProgressLine.h"
@@ -123,22 +124,6 @@ void CheckOutNotAnInput(const std::filesystem::path& out, const std::vector<std:
         if (SameFile(out, input)) throw EPackaging(FormatText(SOverwritesInput, {out.string(), input.string()}));
 }
 
-// Removes the file on destruction: the blob's scratch file never outlives the build.
-class TScratchFile {
-public:
-    explicit TScratchFile(std::filesystem::path path) : path_(std::move(path)) {}
-    ~TScratchFile()
-    {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-    TScratchFile(const TScratchFile&) = delete;
-    TScratchFile& operator=(const TScratchFile&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Prints the findings, one a line; returns "" when none is an error, else "N error(s)".
 std::string CheckProject(const std::string& projectFile, const std::string& baseFolder, std::ostream& out)
@@ -176,7 +161,8 @@ void Build(const TCommandLine& line)
     TPackageWriter::CheckStub(TPeImage::Load(stub));
     TPackageWriter::CheckLibrary(TPeImage::Open(library));
 
-    TScratchFile blob(out.string() + ".blob.partial");
+    // Never kept: the blob only passes into the package.
+    TPartialFile blob(out.string() + ".blob.partial");
     {
         TPortableFileStream blobStream(blob.Path(), TPortableFileStream::Mode::Create);
         TProgressLine progress(builder.SourceBytes(), stderr);
