@@ -8,45 +8,29 @@
 
 #include "ScriptFixture.h"
 #include "TestSupport.h"
-#include "VarnelLibrary.h"
+#include "UniqueHandle.h"
 
 namespace {
 
-std::string FileTag(int32_t pos, size_t size, const std::string& name, const std::string& extra = "")
-{
-    return "<file pos=\"" + std::to_string(pos) + "\" size=\"" + std::to_string(size) + "\" " + extra + ">" +
-           name + "</file>\r\n";
-}
-
-// One install or uninstall run in a scratch folder whose "App" subfolder is the installation
-// folder.
-class GroupRun : public ::testing::Test {
+// One install or uninstall run whose installation folder is the scratch folder's "App".
+class GroupRun : public ScriptFixture {
 protected:
-    ScratchFolder scratch;
     std::string app = scratch / "App";
-    std::string script = scratch / "Install.xml";
-    std::string data = scratch / "data.bin";
-    VarnelLibrary lib;
-
-    void SetUp() override { lib.RecordCallbacks(); }
 
     VarnelBool Install(const std::string& body, const std::string& blob)
     {
-        WriteWholeFile(script, "<qiv version=\"205\" name=\"G\" instpathedit=\"1\">\r\n" + body + "</qiv>\r\n");
-        WriteWholeFile(data, blob);
-        VarnelLibrary::messages.clear();
-        return lib.Install(script.c_str(), data.c_str(), app.c_str());
+        WriteScript(Qiv("version=\"205\" name=\"G\" instpathedit=\"1\"", body), blob);
+        return RunInstall(app);
     }
 
     VarnelBool Uninstall(const std::string& body, const std::string& instpath)
     {
-        WriteWholeFile(script, "<qiv version=\"205\" id=\"VarnelGroupTest\" name=\"G\" instpath=\"" + instpath +
-                                   "\">\r\n" + body + "</qiv>\r\n");
-        VarnelLibrary::messages.clear();
-        return lib.UnInstall(script.c_str());
+        WriteScript(Qiv("version=\"205\" id=\"VarnelGroupTest\" name=\"G\" instpath=\"" + instpath + "\"", body));
+        return RunUninstall();
     }
 
-    std::vector<std::string> Reported(std::vector<std::string> lines) const
+    // Lines as an install run reports them, after the two lines it opens with.
+    std::vector<std::string> WithOpeningLines(std::vector<std::string> lines) const
     {
         lines.insert(lines.begin(), {"Project name: G", "Installation path: " + app});
         return lines;
@@ -79,7 +63,7 @@ TEST_F(GroupRun, ExtractsStoredAndCompressedMembers)
     EXPECT_TRUE(FileExists(folder + "\\empty.txt"));
     EXPECT_EQ(ReadWholeFile(folder + "\\empty.txt"), "");
     EXPECT_EQ(VarnelLibrary::messages,
-              Reported({"Group: [SYSTEM] on " + folder, "Installing: " + folder + "\\readme.txt",
+              WithOpeningLines({"Group: [SYSTEM] on " + folder, "Installing: " + folder + "\\readme.txt",
                         "Installing: " + folder + "\\stored.bin", "Installing: " + folder + "\\again.txt",
                         "Installing: " + folder + "\\big.bin", "Installing: " + folder + "\\empty.txt"}));
 }
@@ -189,15 +173,7 @@ TEST_F(GroupRun, FailedExtractionKeepsTheEarlierVersion)
         EXPECT_EQ(ReadWholeFile(app + "\\f.txt"), "earlier version");
 
         // Nothing else is left in the folder: no temporary file, no partial file.
-        WIN32_FIND_DATAA found;
-        HANDLE find = FindFirstFileA((app + "\\*").c_str(), &found);
-        std::vector<std::string> names;
-        do {
-            if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..")
-                names.push_back(found.cFileName);
-        } while (FindNextFileA(find, &found));
-        FindClose(find);
-        EXPECT_EQ(names, std::vector<std::string>{"f.txt"});
+        EXPECT_EQ(FolderEntries(app), std::vector<std::string>{"f.txt"});
     }
 }
 
@@ -206,12 +182,12 @@ TEST_F(GroupRun, FileHeldOpenCountsAsMissingAndCannotBeReplaced)
     CreateDirectoryA(app.c_str(), nullptr);
     const std::string target = app + "\\busy.txt";
     WriteWholeFile(target, "busy");
-    HANDLE held = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    UniqueFile held(CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
     VarnelBool result =
         Install("<group path=\"[Install Path]\">\r\n" + FileTag(0, 3, "busy.txt", "overwrite=\"1\"") + "</group>\r\n",
                 "new");
-    CloseHandle(held);
+    held.reset();
     EXPECT_EQ(result, VarnelFalse);
     EXPECT_EQ(lib.ErrorStr(), "Cannot create file " + target);
     EXPECT_EQ(VarnelLibrary::messages.back(), "Installing: " + target);
@@ -294,18 +270,6 @@ std::string NotOwnedError(const std::string& folder, const std::string& resolved
 {
     return "Error in uninstall file: refusing to delete all contents of \"" + folder + "\": " + resolved +
            " is a drive, share or system folder";
-}
-
-std::string WindowsFolder()
-{
-    char buffer[MAX_PATH + 1] = {};
-    return std::string(buffer, GetWindowsDirectoryA(buffer, MAX_PATH));
-}
-
-std::string SystemFolder()
-{
-    char buffer[MAX_PATH + 1] = {};
-    return std::string(buffer, GetSystemDirectoryA(buffer, MAX_PATH));
 }
 
 }  // namespace
@@ -401,7 +365,7 @@ TEST_F(GroupRun, RefusesDeviceNamesAsFileNames)
         EXPECT_EQ(lib.ErrorStr(), "Cannot create file " + app + "\\" + name);
         // The file before it was written, and the failed run takes it back with its folder.
         EXPECT_EQ(VarnelLibrary::messages,
-                  Reported({"Group:  on " + app, "Installing: " + app + "\\first.txt",
+                  WithOpeningLines({"Group:  on " + app, "Installing: " + app + "\\first.txt",
                             "Rolling back: " + app + "\\first.txt", "Rolling back: " + app}));
         EXPECT_FALSE(DirectoryExists(app));
     }

@@ -5,42 +5,23 @@
 #include <windows.h>
 
 #include "PackageFormat.h"
+#include "RegistryReading.h"
+#include "ScriptFixture.h"
 #include "TestSupport.h"
-#include "VarnelLibrary.h"
 
 namespace {
-
-const char* const UninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
-std::string WindowsFolder()
-{
-    char buffer[MAX_PATH + 1];
-    GetWindowsDirectoryA(buffer, MAX_PATH);
-    return buffer;
-}
 
 std::string RootTag(const std::string& params)
 {
     return "<qiv " + params + "></qiv>\r\n";
 }
 
-// A run's inputs in a scratch folder: the script and an empty data blob, named after a label so
-// that one test can hold several.
-struct RunFiles {
-    std::string script;
-    std::string data;
-
-    RunFiles(const ScratchFolder& scratch, const std::string& scriptText, const std::string& label = "Install")
-        : script(scratch / (label + ".xml")), data(scratch / (label + ".bin"))
-    {
-        WriteWholeFile(script, scriptText);
-        WriteWholeFile(data, "");
-    }
-};
+using InstallRun = ScriptFixture;
+using ErrorStr = ScriptFixture;
 
 }  // namespace
 
-TEST(InstallRun, ChoosesTheFolderByInstpathedit)
+TEST_F(InstallRun, ChoosesTheFolderByInstpathedit)
 {
     const std::string windows = WindowsFolder();
     struct Case {
@@ -66,13 +47,11 @@ TEST(InstallRun, ChoosesTheFolderByInstpathedit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("instpathedit=") + c.edit + " supplied=" + c.supplied);
-        ScratchFolder scratch;
-        RunFiles files(scratch, RootTag(std::string("version=\"205\" name=\"Demo\" instpath=\"[Windows]\\App\" instpathedit=\"") +
-                               c.edit + "\""));
-        VarnelLibrary lib;
-        lib.RecordCallbacks();
+        StartAfresh();
+        WriteScript(RootTag(std::string("version=\"205\" name=\"Demo\" instpath=\"[Windows]\\App\" instpathedit=\"") +
+                            c.edit + "\""));
         VarnelLibrary::queryAnswer = c.answer;
-        VarnelBool result = lib.Install(files.script.c_str(), files.data.c_str(), c.supplied);
+        VarnelBool result = RunInstall(c.supplied);
         EXPECT_EQ(VarnelLibrary::queries, c.queries);
         if (c.succeeds) {
             EXPECT_EQ(result, VarnelTrue);
@@ -86,7 +65,7 @@ TEST(InstallRun, ChoosesTheFolderByInstpathedit)
     }
 }
 
-TEST(InstallRun, AcceptsOnlyVersions200To205InBothRuns)
+TEST_F(InstallRun, AcceptsOnlyVersions200To205InBothRuns)
 {
     struct Case {
         std::string version;
@@ -104,44 +83,32 @@ TEST(InstallRun, AcceptsOnlyVersions200To205InBothRuns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        ScratchFolder scratch;
-        RunFiles files(scratch, RootTag(std::string(c.version) + " id=\"VarnelVersionTest\" name=\"V\" instpathedit=\"3\""));
-        VarnelLibrary lib;
-        lib.RecordCallbacks();
-        EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), scratch.Path().c_str()),
-                  c.error.empty() ? VarnelTrue : VarnelFalse)
+        StartAfresh();
+        WriteScript(RootTag(std::string(c.version) + " id=\"VarnelVersionTest\" name=\"V\" instpathedit=\"3\""));
+        EXPECT_EQ(RunInstall(scratch.Path()), c.error.empty() ? VarnelTrue : VarnelFalse)
             << lib.ErrorStr();
         if (!c.error.empty()) {
             EXPECT_EQ(lib.ErrorStr(), c.error);
             EXPECT_TRUE(VarnelLibrary::messages.empty()) << "nothing is reported before the version test";
         }
-        VarnelLibrary::messages.clear();
-        EXPECT_EQ(lib.UnInstall(files.script.c_str()), c.error.empty() ? VarnelTrue : VarnelFalse) << lib.ErrorStr();
+        EXPECT_EQ(RunUninstall(), c.error.empty() ? VarnelTrue : VarnelFalse) << lib.ErrorStr();
         if (!c.error.empty()) {
             EXPECT_EQ(lib.ErrorStr(), c.error);
-            EXPECT_TRUE(FileExists(files.script)) << "a refused uninstall keeps its script";
+            EXPECT_TRUE(FileExists(script)) << "a refused uninstall keeps its script";
         }
     }
 }
 
-TEST(InstallRun, RejectsUnknownSubtagsWhenReached)
+TEST_F(InstallRun, RejectsUnknownSubtagsWhenReached)
 {
-    ScratchFolder scratch;
-    RunFiles files(scratch, "<qiv version=\"205\" name=\"Demo\" instpathedit=\"3\">\r\n<Group name=\"x\"></Group>\r\n</qiv>\r\n");
-    VarnelLibrary lib;
-    lib.RecordCallbacks();
-    EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), "C:\\x"), VarnelFalse);
+    WriteScript("<qiv version=\"205\" name=\"Demo\" instpathedit=\"3\">\r\n<Group name=\"x\"></Group>\r\n</qiv>\r\n");
+    EXPECT_EQ(RunInstall("C:\\x"), VarnelFalse);
     EXPECT_STREQ(lib.ErrorStr(), "Unsupported subtag <Group> found in <qiv>");
     EXPECT_EQ(VarnelLibrary::messages, (std::vector<std::string>{"Project name: Demo", "Installation path: C:\\x"}));
 }
 
-TEST(InstallRun, MissingScriptOrDataFileNamesThePath)
+TEST_F(InstallRun, MissingScriptOrDataFileNamesThePath)
 {
-    ScratchFolder scratch;
-    const std::string script = scratch / "Install.xml";
-    const std::string data = scratch / "data.bin";
-    VarnelLibrary lib;
-    lib.RecordCallbacks();
     EXPECT_EQ(lib.Install(script.c_str(), data.c_str(), nullptr), VarnelFalse);
     EXPECT_EQ(lib.ErrorStr(), "Cannot open file " + script);
     WriteWholeFile(script, RootTag("version=\"205\""));
@@ -150,71 +117,59 @@ TEST(InstallRun, MissingScriptOrDataFileNamesThePath)
     EXPECT_TRUE(VarnelLibrary::messages.empty());
 }
 
-TEST(InstallRun, MalformedScriptGivesTheMarkupError)
+TEST_F(InstallRun, MalformedScriptGivesTheMarkupError)
 {
-    ScratchFolder scratch;
-    RunFiles files(scratch, "<install version=\"205\"></install>\r\n");
-    VarnelLibrary lib;
-    EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), ""), VarnelFalse);
+    WriteScript("<install version=\"205\"></install>\r\n");
+    EXPECT_EQ(RunInstall(""), VarnelFalse);
     EXPECT_STREQ(lib.ErrorStr(), "XML Error: Tag <qiv> expected");
 }
 
-TEST(ErrorStr, KeepsTheLastFailureUntilTheNextOne)
+TEST_F(ErrorStr, KeepsTheLastFailureUntilTheNextOne)
 {
-    VarnelLibrary lib;
     ASSERT_NE(lib.ErrorStr(), nullptr);
     EXPECT_STREQ(lib.ErrorStr(), "");
 
-    ScratchFolder scratch;
-    RunFiles good(scratch, RootTag("version=\"205\" instpathedit=\"3\""));
-    RunFiles bad(scratch, RootTag("version=\"300\""), "Bad");
-    EXPECT_EQ(lib.Install(bad.script.c_str(), bad.data.c_str(), ""), VarnelFalse);
+    WriteScript(RootTag("version=\"300\""));
+    EXPECT_EQ(RunInstall(""), VarnelFalse);
     EXPECT_STREQ(lib.ErrorStr(), "Invalid install file version");
-    EXPECT_EQ(lib.Install(good.script.c_str(), good.data.c_str(), ""), VarnelTrue);
+    WriteScript(RootTag("version=\"205\" instpathedit=\"3\""));
+    EXPECT_EQ(RunInstall(""), VarnelTrue);
     EXPECT_STREQ(lib.ErrorStr(), "Invalid install file version");
     EXPECT_EQ(lib.UnInstall(nullptr), VarnelFalse);
     EXPECT_STREQ(lib.ErrorStr(), "Cannot open file ");
 }
 
-TEST(InstallRun, WithoutCallbacksRunsSilentlyAndTakesTheProposal)
+TEST_F(InstallRun, WithoutCallbacksRunsSilentlyAndTakesTheProposal)
 {
-    ScratchFolder scratch;
-    RunFiles files(scratch, RootTag("version=\"205\" instpath=\"[Windows]\\App\" instpathedit=\"2\" uninstall=\"0\""));
-    VarnelLibrary lib;  // no callbacks registered
-    EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), ""), VarnelTrue);
+    lib.Reload();  // no callbacks registered
+    WriteScript(RootTag("version=\"205\" instpath=\"[Windows]\\App\" instpathedit=\"2\" uninstall=\"0\""));
+    EXPECT_EQ(RunInstall(""), VarnelTrue);
 }
 
-TEST(InstallRun, RefusesAProposedFolderLongerThanTheQueryBuffer)
+TEST_F(InstallRun, RefusesAProposedFolderLongerThanTheQueryBuffer)
 {
     const std::string longFolder = "C:\\" + std::string(270, 'a');
-    ScratchFolder scratch;
-    RunFiles files(scratch, RootTag("version=\"205\" name=\"Long\" instpath=\"" + longFolder + "\" instpathedit=\"2\""));
-    VarnelLibrary lib;
-    lib.RecordCallbacks();
-    EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), ""), VarnelFalse);
+    WriteScript(RootTag("version=\"205\" name=\"Long\" instpath=\"" + longFolder + "\" instpathedit=\"2\""));
+    EXPECT_EQ(RunInstall(""), VarnelFalse);
     EXPECT_EQ(lib.ErrorStr(), "The proposed installation folder is longer than 260 characters: " + longFolder);
     EXPECT_TRUE(VarnelLibrary::queries.empty());
 
     // Without a query callback nothing needs to fit the buffer: the proposal is taken.
     lib.SetQueryProc(nullptr);
-    VarnelLibrary::messages.clear();
-    EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), ""), VarnelTrue);
+    EXPECT_EQ(RunInstall(""), VarnelTrue);
     EXPECT_EQ(VarnelLibrary::messages.back(), "Installation path: " + longFolder);
 }
 
 // The whole round: install with an uninstaller, then uninstall, then uninstall again.
-TEST(InstallRun, LeavesAnUninstallerThatRemovesItself)
+TEST_F(InstallRun, LeavesAnUninstallerThatRemovesItself)
 {
-    ScratchFolder scratch;
     const std::string folder = scratch / "App Dir";
     CreateDirectoryA(folder.c_str(), nullptr);
     const std::string id = "VarnelRoundTrip";
-    RunFiles files(scratch, "<qiv version=\"205\" id=\"" + id + "\" name=\"Demo App\" instpath=\"[Program Files]\\Demo\" "
-                   "instpathedit=\"1\" uninstall=\"1\" extra=\"kept\"></qiv>\r\n");
-    VarnelLibrary lib;
-    lib.RecordCallbacks();
+    WriteScript("<qiv version=\"205\" id=\"" + id + "\" name=\"Demo App\" instpath=\"[Program Files]\\Demo\" "
+                "instpathedit=\"1\" uninstall=\"1\" extra=\"kept\"></qiv>\r\n");
 
-    ASSERT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), folder.c_str()), VarnelTrue) << lib.ErrorStr();
+    ASSERT_EQ(RunInstall(folder), VarnelTrue) << lib.ErrorStr();
     EXPECT_EQ(VarnelLibrary::messages,
               (std::vector<std::string>{"Project name: Demo App", "Installation path: " + folder}));
     const std::string uninstallScript = folder + "\\UnInstall.xml";
@@ -242,26 +197,21 @@ TEST(InstallRun, LeavesAnUninstallerThatRemovesItself)
     EXPECT_EQ(lib.ErrorStr(), "Cannot open file " + uninstallScript);
 }
 
-TEST(InstallRun, UninstallStringWithoutBlanksStaysUnquoted)
+TEST_F(InstallRun, UninstallStringWithoutBlanksStaysUnquoted)
 {
-    ScratchFolder scratch;
     const std::string folder = scratch / "AppDir";
     CreateDirectoryA(folder.c_str(), nullptr);
-    RunFiles files(scratch, RootTag("version=\"205\" id=\"VarnelUnquoted\" name=\"N\" instpathedit=\"1\" uninstall=\"-1\""));
-    VarnelLibrary lib;
-    ASSERT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), (folder + "\\").c_str()), VarnelTrue)
-        << lib.ErrorStr();
+    WriteScript(RootTag("version=\"205\" id=\"VarnelUnquoted\" name=\"N\" instpathedit=\"1\" uninstall=\"-1\""));
+    ASSERT_EQ(RunInstall(folder + "\\"), VarnelTrue) << lib.ErrorStr();
     EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, std::string(UninstallKey) + "VarnelUnquoted", "UninstallString"),
               folder + "\\UnInstall.exe");
     EXPECT_EQ(lib.UnInstall((folder + "\\UnInstall.xml").c_str()), VarnelTrue) << lib.ErrorStr();
 }
 
-TEST(InstallRun, UninstallFlagTestsTheLowByteOnly)
+TEST_F(InstallRun, UninstallFlagTestsTheLowByteOnly)
 {
-    ScratchFolder scratch;
-    RunFiles files(scratch, RootTag("version=\"205\" id=\"VarnelLowByte\" instpathedit=\"1\" uninstall=\"256\""));
-    VarnelLibrary lib;
-    ASSERT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), scratch.Path().c_str()), VarnelTrue);
+    WriteScript(RootTag("version=\"205\" id=\"VarnelLowByte\" instpathedit=\"1\" uninstall=\"256\""));
+    ASSERT_EQ(RunInstall(scratch.Path()), VarnelTrue);
     EXPECT_FALSE(FileExists(scratch / "UnInstall.xml"));
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(UninstallKey) + "VarnelLowByte"));
 }
@@ -269,7 +219,7 @@ TEST(InstallRun, UninstallFlagTestsTheLowByteOnly)
 // A run that needs the installation folder refuses an empty or relative one before anything
 // happens: otherwise files, the uninstall script and the registration would follow whatever the
 // current folder is.
-TEST(InstallRun, RefusesAFolderThatIsNotAFullPathWhenTheRunNeedsOne)
+TEST_F(InstallRun, RefusesAFolderThatIsNotAFullPathWhenTheRunNeedsOne)
 {
     struct Case {
         const char* label;
@@ -295,18 +245,15 @@ TEST(InstallRun, RefusesAFolderThatIsNotAFullPathWhenTheRunNeedsOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ScratchFolder scratch;
+        StartAfresh();
         const std::string current = scratch / "current";
         CreateDirectoryA(current.c_str(), nullptr);
-        RunFiles files(scratch, "<qiv version=\"205\" id=\"VarnelRelative\" name=\"Rel\" instpathedit=\"3\" " +
-                                    c.rootParams + ">\r\n" + c.body + "</qiv>\r\n");
-        WriteWholeFile(files.data, "ok");
+        WriteScript(Qiv("version=\"205\" id=\"VarnelRelative\" name=\"Rel\" instpathedit=\"3\" " + c.rootParams, c.body),
+                    "ok");
         char previous[MAX_PATH];
         GetCurrentDirectoryA(MAX_PATH, previous);
         ASSERT_TRUE(SetCurrentDirectoryA(current.c_str()));
-        VarnelLibrary lib;
-        lib.RecordCallbacks();
-        const VarnelBool result = lib.Install(files.script.c_str(), files.data.c_str(), c.supplied.c_str());
+        const VarnelBool result = RunInstall(c.supplied);
         SetCurrentDirectoryA(previous);
         EXPECT_EQ(result, VarnelFalse);
         EXPECT_EQ(lib.ErrorStr(), "The installation folder must be a full path: " + c.supplied);
@@ -317,59 +264,51 @@ TEST(InstallRun, RefusesAFolderThatIsNotAFullPathWhenTheRunNeedsOne)
     }
 }
 
-TEST(InstallRun, RunThatNeedsNoFolderWorksWithAnEmptyOne)
+TEST_F(InstallRun, RunThatNeedsNoFolderWorksWithAnEmptyOne)
 {
-    ScratchFolder scratch;
     const std::string fixed = scratch / "fixed";
-    RunFiles files(scratch, "<qiv version=\"205\" id=\"VarnelEmptyFolder\" name=\"Reg\" instpathedit=\"3\">\r\n"
+    WriteScript("<qiv version=\"205\" id=\"VarnelEmptyFolder\" name=\"Reg\" instpathedit=\"3\">\r\n"
                             "<regrootkey hkey=\"-2147483647\"><regkey name=\"Software\\VarnelEmptyFolder\" deletable=\"1\">"
                             "<regdata name=\"Literal\" type=\"1\">[Install Path]</regdata></regkey></regrootkey>\r\n"
                             "<group path=\"" + fixed + "\"><file pos=\"0\" size=\"2\">a.txt</file></group>\r\n"
-                            "</qiv>\r\n");
-    WriteWholeFile(files.data, "ok");
-    VarnelLibrary lib;
-    lib.RecordCallbacks();
-    ASSERT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), ""), VarnelTrue) << lib.ErrorStr();
+                "</qiv>\r\n",
+                "ok");
+    ASSERT_EQ(RunInstall(""), VarnelTrue) << lib.ErrorStr();
     EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, "Software\\VarnelEmptyFolder", "Literal"), "[Install Path]");
     EXPECT_EQ(ReadWholeFile(fixed + "\\a.txt"), "ok");
-    ASSERT_EQ(lib.UnInstall(files.script.c_str()), VarnelTrue) << lib.ErrorStr();
+    ASSERT_EQ(RunUninstall(), VarnelTrue) << lib.ErrorStr();
     EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, "Software\\VarnelEmptyFolder"));
 }
 
-TEST(InstallRun, UninstallRefusesAnEmptyFolderWhereTheScriptUsesIt)
+TEST_F(InstallRun, UninstallRefusesAnEmptyFolderWhereTheScriptUsesIt)
 {
-    ScratchFolder scratch;
-    const std::string script = scratch / "UnInstall.xml";
-    WriteWholeFile(script, "<qiv version=\"205\" id=\"VarnelRelative\" name=\"U\">\r\n"
-                           "<group path=\"[Install Path]\" filedeletion=\"1\"><file>a.txt</file></group>\r\n</qiv>\r\n");
-    VarnelLibrary lib;
-    lib.RecordCallbacks();
-    EXPECT_EQ(lib.UnInstall(script.c_str()), VarnelFalse);
+    const std::string uninstallScript = scratch / "UnInstall.xml";
+    WriteWholeFile(uninstallScript, "<qiv version=\"205\" id=\"VarnelRelative\" name=\"U\">\r\n"
+                                    "<group path=\"[Install Path]\" filedeletion=\"1\"><file>a.txt</file></group>\r\n</qiv>\r\n");
+    EXPECT_EQ(lib.UnInstall(uninstallScript.c_str()), VarnelFalse);
     EXPECT_STREQ(lib.ErrorStr(), "The installation folder must be a full path: ");
     EXPECT_EQ(VarnelLibrary::messages, std::vector<std::string>{"Uninstalling Project: U"});
-    EXPECT_TRUE(FileExists(script));
+    EXPECT_TRUE(FileExists(uninstallScript));
 }
 
 // The entry in the list of installed programs carries what that list shows, and goes with the
 // uninstall.
-TEST(InstallRun, RegistrationHoldsTheValuesTheProgramListShows)
+TEST_F(InstallRun, RegistrationHoldsTheValuesTheProgramListShows)
 {
-    ScratchFolder scratch;
     const std::string folder = scratch / "Sized App";
     const std::string id = "VarnelRegistrationValues";
     const std::string key = UninstallKey + id;
     // 1025 + 2048 + 0 bytes in two groups: 3073 bytes, 4 KB rounded up. The skipped file counts.
-    RunFiles files(scratch, "<qiv version=\"205\" id=\"" + id + "\" name=\"Sized\" instpathedit=\"1\" uninstall=\"1\">\r\n"
-                            "<group path=\"[Install Path]\"><file pos=\"0\" size=\"1025\">a.bin</file>"
-                            "<file pos=\"0\" size=\"0\">empty.txt</file></group>\r\n"
-                            "<group path=\"[Install Path]\\sub\"><file pos=\"0\" size=\"2048\" overwrite=\"1\">b.bin</file>"
-                            "</group>\r\n</qiv>\r\n");
-    WriteWholeFile(files.data, std::string(2048, 'x'));
+    WriteScript("<qiv version=\"205\" id=\"" + id + "\" name=\"Sized\" instpathedit=\"1\" uninstall=\"1\">\r\n"
+                "<group path=\"[Install Path]\"><file pos=\"0\" size=\"1025\">a.bin</file>"
+                "<file pos=\"0\" size=\"0\">empty.txt</file></group>\r\n"
+                "<group path=\"[Install Path]\\sub\"><file pos=\"0\" size=\"2048\" overwrite=\"1\">b.bin</file>"
+                "</group>\r\n</qiv>\r\n",
+                std::string(2048, 'x'));
     CreateDirectoryA(folder.c_str(), nullptr);
     CreateDirectoryA((folder + "\\sub").c_str(), nullptr);
     WriteWholeFile(folder + "\\sub\\b.bin", "kept");
-    VarnelLibrary lib;
-    ASSERT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), folder.c_str()), VarnelTrue) << lib.ErrorStr();
+    ASSERT_EQ(RunInstall(folder), VarnelTrue) << lib.ErrorStr();
 
     const std::string command = "\"" + folder + "\\UnInstall.exe\"";
     EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "UninstallString"), command);
@@ -383,38 +322,34 @@ TEST(InstallRun, RegistrationHoldsTheValuesTheProgramListShows)
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, key));
 }
 
-TEST(InstallRun, RefusesAnEmptyIdBeforeChangingAnything)
+TEST_F(InstallRun, RefusesAnEmptyIdBeforeChangingAnything)
 {
     const std::string message = "Error in install file: the project has no id, so no uninstaller can be registered";
     const std::string uninstallKey = std::string(UninstallKey);
     ASSERT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, uninstallKey.substr(0, uninstallKey.size() - 1)));
-    ScratchFolder scratch;
-    RunFiles files(scratch, RootTag("version=\"205\" id=\"\" name=\"NoId\" instpathedit=\"1\" uninstall=\"1\""));
-    VarnelLibrary lib;
-    EXPECT_EQ(lib.Install(files.script.c_str(), files.data.c_str(), scratch.Path().c_str()), VarnelFalse);
+    WriteScript(RootTag("version=\"205\" id=\"\" name=\"NoId\" instpathedit=\"1\" uninstall=\"1\""));
+    EXPECT_EQ(RunInstall(scratch.Path()), VarnelFalse);
     EXPECT_EQ(lib.ErrorStr(), message);
     EXPECT_FALSE(FileExists(scratch / "UnInstall.xml"));
 
     // An uninstall script without id must not delete the whole Uninstall key.
-    const std::string script = scratch / "UnInstall.xml";
-    WriteWholeFile(script, RootTag("version=\"205\" name=\"NoId\" instpath=\"" + scratch.Path() + "\""));
-    EXPECT_EQ(lib.UnInstall(script.c_str()), VarnelFalse);
+    const std::string uninstallScript = scratch / "UnInstall.xml";
+    WriteWholeFile(uninstallScript, RootTag("version=\"205\" name=\"NoId\" instpath=\"" + scratch.Path() + "\""));
+    EXPECT_EQ(lib.UnInstall(uninstallScript.c_str()), VarnelFalse);
     EXPECT_EQ(lib.ErrorStr(), message);
-    EXPECT_TRUE(FileExists(script));
+    EXPECT_TRUE(FileExists(uninstallScript));
     EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, uninstallKey.substr(0, uninstallKey.size() - 1)));
 
     // Without an uninstaller the id is not needed.
-    RunFiles plain(scratch, RootTag("version=\"205\" name=\"NoId\" instpathedit=\"3\""), "Plain");
-    EXPECT_EQ(lib.Install(plain.script.c_str(), plain.data.c_str(), ""), VarnelTrue) << lib.ErrorStr();
+    WriteScript(RootTag("version=\"205\" name=\"NoId\" instpathedit=\"3\""));
+    EXPECT_EQ(RunInstall(""), VarnelTrue) << lib.ErrorStr();
 }
 
-TEST(InstallRun, UninstallSkipsLicenceElements)
+TEST_F(InstallRun, UninstallSkipsLicenceElements)
 {
-    ScratchFolder scratch;
-    const std::string script = scratch / "UnInstall.xml";
-    WriteWholeFile(script, "<qiv version=\"205\" id=\"VarnelLicence\" name=\"L\">\r\n<license dll=\"x.dll\">l.txt</license>\r\n</qiv>\r\n");
-    VarnelLibrary lib;
-    lib.RecordCallbacks();
-    EXPECT_EQ(lib.UnInstall(script.c_str()), VarnelTrue) << lib.ErrorStr();
+    const std::string uninstallScript = scratch / "UnInstall.xml";
+    WriteWholeFile(uninstallScript,
+                   "<qiv version=\"205\" id=\"VarnelLicence\" name=\"L\">\r\n<license dll=\"x.dll\">l.txt</license>\r\n</qiv>\r\n");
+    EXPECT_EQ(lib.UnInstall(uninstallScript.c_str()), VarnelTrue) << lib.ErrorStr();
     EXPECT_EQ(VarnelLibrary::messages, (std::vector<std::string>{"Uninstalling Project: L", "  from: "}));
 }

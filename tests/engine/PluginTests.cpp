@@ -6,10 +6,11 @@
 
 #include <windows.h>
 
+#include "DynamicLibrary.h"
 #include "IntfHalvern.h"
 #include "IntfPalomet.h"
+#include "ScriptFixture.h"
 #include "TestSupport.h"
-#include "VarnelLibrary.h"
 
 namespace {
 
@@ -26,26 +27,29 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-class PluginRun : public ::testing::Test {
+const char* const PluginFiles[] = {"Halvern.dll", "TestComServer.dll", "FailingComServer.dll", "LicenseStandIn.dll"};
+
+// The licence dialog is centred on the screen. The engine tests run without an X display, where
+// Wine's screen is always this size (see tests/CMakeLists.txt), so every position is known.
+constexpr int ScreenWidth = 1024;
+constexpr int ScreenHeight = 768;
+
+class PluginRun : public ScriptFixture {
 protected:
-    ScratchFolder scratch;
     std::string app = scratch / "App Dir";
-    std::string script = scratch / "Install.xml";
-    std::string data = scratch / "data.bin";
     std::string serverRecord = scratch / "servers.txt";
     std::string licenseRecord = scratch / "license.txt";
     std::string licenseText = app + "\\License.txt";
-    VarnelLibrary lib;
 
     void SetUp() override
     {
+        ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), ScreenWidth) << "the tests need Wine's screen without a display";
+        ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), ScreenHeight) << "the tests need Wine's screen without a display";
         CreateDirectoryA(app.c_str(), nullptr);
-        for (const char* name : {"Halvern.dll", "TestComServer.dll", "FailingComServer.dll", "LicenseStandIn.dll"})
-            ASSERT_TRUE(CopyFileA((TestProgramFolder() + "\\" + name).c_str(), InApp(name).c_str(), FALSE)) << name;
+        for (const char* name : PluginFiles) ASSERT_TRUE(CopyBuiltFile(name, InApp(name))) << name;
         SetEnvironmentVariableA("COMSERVER_RECORD", serverRecord.c_str());
         SetEnvironmentVariableA("LICENSE_RECORD", licenseRecord.c_str());
         ResetLicenseVariables();
-        lib.RecordCallbacks();
     }
 
     void TearDown() override
@@ -67,23 +71,20 @@ protected:
     {
         DeleteFileA(serverRecord.c_str());
         DeleteFileA(licenseRecord.c_str());
-        VarnelLibrary::messages.clear();
     }
 
     VarnelBool Install(const std::string& body)
     {
-        WriteWholeFile(script, "<qiv version=\"205\" name=\"P\" instpathedit=\"1\">\r\n" + body + "</qiv>\r\n");
-        WriteWholeFile(data, "");
+        WriteScript(Qiv("version=\"205\" name=\"P\" instpathedit=\"1\"", body));
         ClearRecords();
-        return lib.Install(script.c_str(), data.c_str(), app.c_str());
+        return RunInstall(app);
     }
 
     VarnelBool Uninstall(const std::string& body)
     {
-        WriteWholeFile(script, "<qiv version=\"205\" id=\"VarnelPluginTest\" name=\"P\" instpath=\"" + app +
-                                   "\">\r\n" + body + "</qiv>\r\n");
+        WriteScript(Qiv("version=\"205\" id=\"VarnelPluginTest\" name=\"P\" instpath=\"" + app + "\"", body));
         ClearRecords();
-        return lib.UnInstall(script.c_str());
+        return RunUninstall();
     }
 
     std::vector<std::string> ServerCalls() const
@@ -98,7 +99,7 @@ protected:
     // No plug-in or server of the installation folder is left loaded in this process.
     void ExpectAllUnloaded() const
     {
-        for (const char* name : {"Halvern.dll", "TestComServer.dll", "FailingComServer.dll", "LicenseStandIn.dll"})
+        for (const char* name : PluginFiles)
             EXPECT_EQ(GetModuleHandleA(InApp(name).c_str()), nullptr) << name << " is still loaded";
     }
 };
@@ -106,21 +107,6 @@ protected:
 std::string ComServer(const std::string& parameters, const std::string& server)
 {
     return "<comsvr" + parameters + ">[Install Path]\\" + server + "</comsvr>\r\n";
-}
-
-// Where the licence dialog is centred for a size from the script: truncating toward zero.
-struct Placement {
-    int left;
-    int top;
-};
-Placement Centred(int width, int height)
-{
-    return {(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2};
-}
-
-bool ScreenIs1024By768()
-{
-    return GetSystemMetrics(SM_CXSCREEN) == 1024 && GetSystemMetrics(SM_CYSCREEN) == 768;
 }
 
 }  // namespace
@@ -229,17 +215,11 @@ TEST_F(PluginRun, LicenceInAcceptModeIsCentredAndItsTextDeletedWhenAccepted)
               VarnelTrue)
         << lib.ErrorStr();
 
-    const Placement at = Centred(420, 320);
-    if (ScreenIs1024By768()) {
-        EXPECT_EQ(at.left, 302);
-        EXPECT_EQ(at.top, 224);
-    }
     EXPECT_EQ(LicenseCalls(), (std::vector<std::string>{
                                   "Loaded",
                                   "SetOptions 17",
                                   "SetSize 420 320",
-                                  "ShowFile 0 " + std::to_string(at.left) + " " + std::to_string(at.top) +
-                                      " License " + licenseText,
+                                  "ShowFile 0 302 224 License " + licenseText,
                                   "Deleted",
                                   "Unloaded",
                               }));
@@ -254,12 +234,11 @@ TEST_F(PluginRun, EachElementLoadsItsPluginAfreshAndReleasesItBeforeUnloading)
     const std::string element = "<license dll=\"[Install Path]\\LicenseStandIn.dll\" keepfile=\"1\" width=\"1024\" "
                                 "height=\"768\">[Install Path]\\License.txt</license>\r\n";
     ASSERT_EQ(Install(element + element), VarnelTrue) << lib.ErrorStr();
-    const Placement at = Centred(1024, 768);
     const std::vector<std::string> once = {
         "Loaded",
         "SetOptions 16",
         "SetSize 1024 768",
-        "ShowFile 0 " + std::to_string(at.left) + " " + std::to_string(at.top) + " License " + licenseText,
+        "ShowFile 0 0 0 License " + licenseText,
         "Deleted",
         "Unloaded",
     };
@@ -338,8 +317,8 @@ TEST_F(PluginRun, ScriptSizePlacesTheDialogEvenOffScreen)
         const char* size;
         int width;
         int height;
-        int leftOn1024;  // the position worked out by hand for a 1024 by 768 screen
-        int topOn768;
+        int64_t left;  // worked out by hand for the 1024 by 768 screen
+        int64_t top;
     };
     const std::vector<Case> cases = {
         {"", 0, 0, 512, 384},
@@ -355,14 +334,11 @@ TEST_F(PluginRun, ScriptSizePlacesTheDialogEvenOffScreen)
                           ">[Install Path]\\License.txt</license>\r\n"),
                   VarnelTrue)
             << lib.ErrorStr();
-        const int64_t screenWidth = GetSystemMetrics(SM_CXSCREEN);
-        const int64_t screenHeight = GetSystemMetrics(SM_CYSCREEN);
-        const int64_t left = ScreenIs1024By768() ? c.leftOn1024 : (screenWidth - c.width) / 2;
-        const int64_t top = ScreenIs1024By768() ? c.topOn768 : (screenHeight - c.height) / 2;
         const std::vector<std::string> calls = LicenseCalls();
         ASSERT_EQ(calls.size(), 6u);
         EXPECT_EQ(calls[2], "SetSize " + std::to_string(c.width) + " " + std::to_string(c.height));
-        EXPECT_EQ(calls[3], "ShowFile 0 " + std::to_string(left) + " " + std::to_string(top) + " License " + licenseText);
+        EXPECT_EQ(calls[3], "ShowFile 0 " + std::to_string(c.left) + " " + std::to_string(c.top) + " License " +
+                                licenseText);
     }
 }
 
@@ -373,8 +349,7 @@ TEST_F(PluginRun, UnreadableLicenceTextCannotBeDisplayed)
     EXPECT_STREQ(lib.ErrorStr(), "Can't display license");
     const std::vector<std::string> calls = LicenseCalls();
     ASSERT_EQ(calls.size(), 6u);
-    EXPECT_EQ(calls[3], "ShowFile 0 " + std::to_string(Centred(0, 0).left) + " " + std::to_string(Centred(0, 0).top) +
-                            " License " + InApp("Missing.txt"));
+    EXPECT_EQ(calls[3], "ShowFile 0 512 384 License " + InApp("Missing.txt"));
     EXPECT_EQ(calls[4], "Deleted");
     ExpectAllUnloaded();
 }
@@ -455,16 +430,10 @@ namespace {
 // Halvern.dll loaded directly from the test programs' folder, for its COM contract alone.
 class HalvernPlugin : public ::testing::Test {
 protected:
-    HMODULE module = LoadLibraryA((TestProgramFolder() + "\\Halvern.dll").c_str());
-    TCreateIntfObject create = module ? reinterpret_cast<TCreateIntfObject>(reinterpret_cast<void*>(
-                                            GetProcAddress(module, "CreateIntfObject")))
-                                      : nullptr;
+    UniqueModule module = LoadDynamicLibrary(TestProgramFolder() + "\\Halvern.dll");
+    TCreateIntfObject create = module ? FindExportAs<TCreateIntfObject>(module.get(), "CreateIntfObject") : nullptr;
 
     void SetUp() override { ASSERT_NE(create, nullptr); }
-    void TearDown() override
-    {
-        if (module) FreeLibrary(module);
-    }
 };
 
 }  // namespace
@@ -508,7 +477,7 @@ TEST_F(HalvernPlugin, RefusesOtherInterfacesAndEmptyArguments)
 
 TEST_F(HalvernPlugin, PassesOnTheServersOwnResult)
 {
-    ScratchFolder scratch;
+    ProgramScratchFolder scratch;
     void* object = nullptr;
     ASSERT_EQ(create(&IID_IComServerRegistrar, &object), S_OK);
     auto* registrar = static_cast<IComServerRegistrar*>(object);

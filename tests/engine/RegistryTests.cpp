@@ -8,27 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
-#include "VarnelLibrary.h"
+#include "RegistryReading.h"
+#include "ScriptFixture.h"
 
 namespace {
 
 const char* const HkeyCurrentUser = "-2147483647";
 const char* const HkeyLocalMachine = "-2147483646";
-
-// A value as the registry holds it: its type and its bytes.
-struct RegValue {
-    DWORD type;
-    std::string bytes;
-    bool operator==(const RegValue& other) const { return type == other.type && bytes == other.bytes; }
-};
-
-void PrintTo(const RegValue& value, std::ostream* out)
-{
-    *out << "{type " << value.type << ", bytes";
-    for (unsigned char c : value.bytes) *out << ' ' << std::hex << static_cast<int>(c) << std::dec;
-    *out << '}';
-}
 
 RegValue String(const std::string& text) { return {REG_SZ, text + '\0'}; }
 RegValue ExpandString(const std::string& text) { return {REG_EXPAND_SZ, text + '\0'}; }
@@ -38,50 +24,9 @@ RegValue Dword(uint32_t value)
     return {REG_DWORD, std::string(reinterpret_cast<const char*>(&value), sizeof value)};
 }
 
-std::optional<RegValue> ReadRegistryValue(HKEY root, const std::string& key, const std::string& name)
-{
-    HKEY handle;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return std::nullopt;
-    DWORD type = 0, size = 0;
-    std::optional<RegValue> value;
-    if (RegQueryValueExA(handle, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
-        std::string bytes(size, '\0');
-        if (RegQueryValueExA(handle, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&bytes[0]), &size) ==
-            ERROR_SUCCESS)
-            value = RegValue{type, bytes.substr(0, size)};
-    }
-    RegCloseKey(handle);
-    return value;
-}
-
-void CreateRegistryKey(HKEY root, const std::string& key)
-{
-    HKEY handle;
-    ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(handle);
-}
-
-// A registry subtree of the test's own, deleted when created and when destroyed.
-class ScratchKey {
-public:
-    ScratchKey(HKEY root, std::string path) : root_(root), path_(std::move(path)) { Delete(); }
-    ~ScratchKey() { Delete(); }
-    ScratchKey(const ScratchKey&) = delete;
-    ScratchKey& operator=(const ScratchKey&) = delete;
-
-    void Delete() const { RegDeleteTreeA(root_, path_.c_str()); RegDeleteKeyA(root_, path_.c_str()); }
-
-private:
-    HKEY root_;
-    std::string path_;
-};
-
 std::string Script(const std::string& registryElements)
 {
-    return "<qiv version=\"205\" id=\"VarnelRegistryTest\" name=\"Reg\" instpathedit=\"3\">\r\n" + registryElements +
-           "</qiv>\r\n";
+    return Qiv("version=\"205\" id=\"VarnelRegistryTest\" name=\"Reg\" instpathedit=\"3\"", registryElements);
 }
 
 std::string RootKey(const std::string& hkeyParam, const std::string& keys)
@@ -94,66 +39,28 @@ std::string CurrentUserKeys(const std::string& keys)
     return RootKey(std::string(" hkey=\"") + HkeyCurrentUser + "\"", keys);
 }
 
-// One run's script in a scratch folder, with an empty data blob; both runs go through the
-// real library with recording callbacks.
-struct Runs {
-    ScratchFolder scratch;
-    std::string script = scratch / "Install.xml";
-    std::string data = scratch / "data.bin";
-    VarnelLibrary lib;
+// Both runs of a script through the real library: the install into a folder nothing else
+// uses, the uninstall of a script written anew (a successful one deletes it).
+class Registry : public ScriptFixture {
+protected:
+    bool Install(const std::string& folder = "C:\\App") { return RunInstall(folder) == VarnelTrue; }
 
-    explicit Runs(const std::string& scriptText)
-    {
-        WriteWholeFile(script, scriptText);
-        WriteWholeFile(data, "");
-        lib.SetMsgProc(VarnelLibrary::RecordMessage);
-    }
-
-    bool Install(const std::string& folder = "C:\\App")
-    {
-        VarnelLibrary::messages.clear();
-        return lib.Install(script.c_str(), data.c_str(), folder.c_str()) == VarnelTrue;
-    }
-
-    // The uninstall run deletes its script on success; the script is written again first.
     bool Uninstall(const std::string& scriptText)
     {
-        WriteWholeFile(script, scriptText);
-        VarnelLibrary::messages.clear();
-        return lib.UnInstall(script.c_str()) == VarnelTrue;
+        WriteScript(scriptText);
+        return RunUninstall() == VarnelTrue;
     }
 
     std::string Error() const { return lib.ErrorStr(); }
-
-    // The messages after the project's own two lines.
-    std::vector<std::string> KeyReports() const
-    {
-        const auto& all = VarnelLibrary::messages;
-        return all.size() < 2 ? std::vector<std::string>{} : std::vector<std::string>(all.begin() + 2, all.end());
-    }
 };
-
-std::string WindowsFolder()
-{
-    char buffer[MAX_PATH + 1];
-    GetWindowsDirectoryA(buffer, MAX_PATH);
-    return buffer;
-}
-
-std::string SystemFolder()
-{
-    char buffer[MAX_PATH + 1];
-    GetSystemDirectoryA(buffer, MAX_PATH);
-    return buffer;
-}
 
 }  // namespace
 
 // The small script of the format's reference, its registry part both ways.
-TEST(Registry, DemoViewerExampleBothWays)
+TEST_F(Registry, DemoViewerExampleBothWays)
 {
     ScratchKey cleanup(HKEY_LOCAL_MACHINE, "Software\\Demo Viewer");
-    const std::string script =
+    const std::string scriptText =
         "<qiv version=\"205\" id=\"DemoViewer\" name=\"Demo Viewer 1.0\" instpath=\"[Program Files]\\Demo Viewer\" "
         "instpathedit=\"2\" uninstall=\"0\">\r\n"
         "<regrootkey hkey=\"-2147483646\">\r\n"
@@ -165,9 +72,9 @@ TEST(Registry, DemoViewerExampleBothWays)
         "</regrootkey>\r\n"
         "</qiv>\r\n";
     const std::string folder = WindowsFolder().substr(0, 1) + ":\\Program Files\\Demo Viewer";
-    Runs runs(script);
+    WriteScript(scriptText);
 
-    ASSERT_TRUE(runs.Install("")) << runs.Error();
+    ASSERT_TRUE(Install("")) << Error();
     EXPECT_EQ(VarnelLibrary::messages,
               (std::vector<std::string>{"Project name: Demo Viewer 1.0", "Installation path: " + folder,
                                         "  Reg key: \\Software", "  Reg key: \\Software\\Demo Viewer"}));
@@ -175,14 +82,14 @@ TEST(Registry, DemoViewerExampleBothWays)
 
     // Keys and values the script does not list go with the deletable key.
     CreateRegistryKey(HKEY_LOCAL_MACHINE, "Software\\Demo Viewer\\Plugins\\Viewer");
-    ASSERT_TRUE(runs.Uninstall(script)) << runs.Error();
+    ASSERT_TRUE(Uninstall(scriptText)) << Error();
     EXPECT_EQ(VarnelLibrary::messages,
               (std::vector<std::string>{"Uninstalling Project: Demo Viewer 1.0", "  from: " + folder}));
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, "Software\\Demo Viewer"));
     EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, "Software"));
 }
 
-TEST(Registry, WritesEachValueKindWithItsTypeAndBytes)
+TEST_F(Registry, WritesEachValueKindWithItsTypeAndBytes)
 {
     const std::string key = "Software\\VarnelTests\\ValueKinds";
     ScratchKey cleanup(HKEY_CURRENT_USER, key);
@@ -241,55 +148,56 @@ TEST(Registry, WritesEachValueKindWithItsTypeAndBytes)
     for (const Case& c : cases) {
         SCOPED_TRACE("<regdata " + c.params + ">" + c.text + "</regdata>");
         cleanup.Delete();
-        Runs runs(Script(CurrentUserKeys("<regkey name=\"Software\\VarnelTests\\ValueKinds\">\r\n"
-                                         "<regdata name=\"V\" " + c.params + ">" + c.text + "</regdata>\r\n"
-                                         "</regkey>\r\n")));
-        EXPECT_EQ(runs.Install(), c.error.empty());
+        StartAfresh();
+        WriteScript(Script(CurrentUserKeys("<regkey name=\"Software\\VarnelTests\\ValueKinds\">\r\n"
+                                           "<regdata name=\"V\" " + c.params + ">" + c.text + "</regdata>\r\n"
+                                           "</regkey>\r\n")));
+        EXPECT_EQ(Install(), c.error.empty());
         if (!c.error.empty()) {
-            EXPECT_EQ(runs.Error(), c.error);
+            EXPECT_EQ(Error(), c.error);
         }
         EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, key, "V"), c.value);
         // A failed run takes back the key it made.
         EXPECT_EQ(RegistryKeyExists(HKEY_CURRENT_USER, key), c.error.empty());
         std::vector<std::string> reports = {"  Reg key: \\Software\\VarnelTests\\ValueKinds"};
         if (!c.error.empty()) reports.push_back("Rolling back: HKEY_CURRENT_USER\\" + key);
-        EXPECT_EQ(runs.KeyReports(), reports);
+        EXPECT_EQ(Reported(), reports);
     }
 }
 
-TEST(Registry, ValueWithoutNameIsTheKeysDefaultAndAnotherValueReplacesIt)
+TEST_F(Registry, ValueWithoutNameIsTheKeysDefaultAndAnotherValueReplacesIt)
 {
     const std::string key = "Software\\VarnelTests\\DefaultValue";
     ScratchKey cleanup(HKEY_CURRENT_USER, key);
-    Runs runs(Script(CurrentUserKeys("<regkey name=\"Software\\VarnelTests\\DefaultValue\">\r\n"
-                                     "<regdata type=\"1\">first</regdata>\r\n"
-                                     "<regdata name=\"\" type=\"1\">second</regdata>\r\n"
-                                     "<regdata name=\"Same\" type=\"1\">text</regdata>\r\n"
-                                     "<regdata name=\"Same\" type=\"3\">5</regdata>\r\n"
-                                     "</regkey>\r\n")));
-    ASSERT_TRUE(runs.Install()) << runs.Error();
+    WriteScript(Script(CurrentUserKeys("<regkey name=\"Software\\VarnelTests\\DefaultValue\">\r\n"
+                                       "<regdata type=\"1\">first</regdata>\r\n"
+                                       "<regdata name=\"\" type=\"1\">second</regdata>\r\n"
+                                       "<regdata name=\"Same\" type=\"1\">text</regdata>\r\n"
+                                       "<regdata name=\"Same\" type=\"3\">5</regdata>\r\n"
+                                       "</regkey>\r\n")));
+    ASSERT_TRUE(Install()) << Error();
     EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, key, ""), String("second"));
     EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, key, "Same"), Dword(5));
 }
 
 // Each nested key closes the open key when it ends; the value after it goes back to its own key.
-TEST(Registry, ValueAfterANestedKeyLandsInItsOwnKey)
+TEST_F(Registry, ValueAfterANestedKeyLandsInItsOwnKey)
 {
     ScratchKey cleanup(HKEY_CURRENT_USER, "Software\\VarnelTests\\Nesting");
-    Runs runs(Script(CurrentUserKeys("<regkey name=\"Software\\VarnelTests\\Nesting\">\r\n"
-                                     "<regdata name=\"Before\" type=\"1\">b</regdata>\r\n"
-                                     "<regkey name=\"Inner\">\r\n"
-                                     "<regkey name=\"Deep\\Deeper\">\r\n"
-                                     "<regdata name=\"InDeeper\" type=\"3\">1</regdata>\r\n"
-                                     "</regkey>\r\n"
-                                     "<regdata name=\"InInner\" type=\"1\">i</regdata>\r\n"
-                                     "</regkey>\r\n"
-                                     "<regdata name=\"After\" type=\"1\">a</regdata>\r\n"
-                                     "</regkey>\r\n")));
-    ASSERT_TRUE(runs.Install()) << runs.Error();
-    EXPECT_EQ(runs.KeyReports(), (std::vector<std::string>{"  Reg key: \\Software\\VarnelTests\\Nesting",
-                                                           "  Reg key: \\Software\\VarnelTests\\Nesting\\Inner",
-                                                           "  Reg key: \\Software\\VarnelTests\\Nesting\\Inner\\Deep\\Deeper"}));
+    WriteScript(Script(CurrentUserKeys("<regkey name=\"Software\\VarnelTests\\Nesting\">\r\n"
+                                       "<regdata name=\"Before\" type=\"1\">b</regdata>\r\n"
+                                       "<regkey name=\"Inner\">\r\n"
+                                       "<regkey name=\"Deep\\Deeper\">\r\n"
+                                       "<regdata name=\"InDeeper\" type=\"3\">1</regdata>\r\n"
+                                       "</regkey>\r\n"
+                                       "<regdata name=\"InInner\" type=\"1\">i</regdata>\r\n"
+                                       "</regkey>\r\n"
+                                       "<regdata name=\"After\" type=\"1\">a</regdata>\r\n"
+                                       "</regkey>\r\n")));
+    ASSERT_TRUE(Install()) << Error();
+    EXPECT_EQ(Reported(), (std::vector<std::string>{"  Reg key: \\Software\\VarnelTests\\Nesting",
+                                                    "  Reg key: \\Software\\VarnelTests\\Nesting\\Inner",
+                                                    "  Reg key: \\Software\\VarnelTests\\Nesting\\Inner\\Deep\\Deeper"}));
     const std::string outer = "Software\\VarnelTests\\Nesting";
     EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, outer, "Before"), String("b"));
     EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, outer, "After"), String("a"));
@@ -299,7 +207,7 @@ TEST(Registry, ValueAfterANestedKeyLandsInItsOwnKey)
     EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, outer + "\\Inner\\Deep\\Deeper", "InInner"), std::nullopt);
 }
 
-TEST(Registry, RootKeyFromDecimalAndHexadecimalHandles)
+TEST_F(Registry, RootKeyFromDecimalAndHexadecimalHandles)
 {
     struct Case {
         const char* hkey;
@@ -315,38 +223,39 @@ TEST(Registry, RootKeyFromDecimalAndHexadecimalHandles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hkey);
         ScratchKey cleanup(c.root, key);
-        const std::string script = Script(RootKey(std::string(" hkey=\"") + c.hkey + "\"",
+        const std::string scriptText = Script(RootKey(std::string(" hkey=\"") + c.hkey + "\"",
                                                   std::string("<regkey name=\"Software\\VarnelTests\\Roots\" deletable=\"1\">\r\n"
                                                   "<regdata name=\"Root\" type=\"1\">") + c.hkey + "</regdata>\r\n"
                                                   "</regkey>\r\n"));
-        Runs runs(script);
-        ASSERT_TRUE(runs.Install()) << runs.Error();
+        StartAfresh();
+        WriteScript(scriptText);
+        ASSERT_TRUE(Install()) << Error();
         EXPECT_EQ(ReadRegistryValue(c.root, key, "Root"), String(c.hkey));
-        ASSERT_TRUE(runs.Uninstall(script)) << runs.Error();
+        ASSERT_TRUE(Uninstall(scriptText)) << Error();
         EXPECT_FALSE(RegistryKeyExists(c.root, key));
         EXPECT_TRUE(RegistryKeyExists(c.root, "Software\\VarnelTests"));
     }
 }
 
-TEST(Registry, MissingRootKeyFailsTheInstallAndIsPassedOverAtUninstall)
+TEST_F(Registry, MissingRootKeyFailsTheInstallAndIsPassedOverAtUninstall)
 {
-    const std::string script = Script(RootKey("", "<regkey name=\"Software\\VarnelTests\\NoRoot\" deletable=\"1\">\r\n"
+    const std::string scriptText = Script(RootKey("", "<regkey name=\"Software\\VarnelTests\\NoRoot\" deletable=\"1\">\r\n"
                                                   "<regkey name=\"Child\"></regkey>\r\n"
                                                   "</regkey>\r\n"));
-    Runs runs(script);
-    EXPECT_FALSE(runs.Install());
-    EXPECT_EQ(runs.Error(), "Can't create registry key \\Software\\VarnelTests\\NoRoot");
-    EXPECT_EQ(runs.KeyReports(), std::vector<std::string>{"  Reg key: \\Software\\VarnelTests\\NoRoot"});
-    EXPECT_TRUE(runs.Uninstall(script)) << runs.Error();
+    WriteScript(scriptText);
+    EXPECT_FALSE(Install());
+    EXPECT_EQ(Error(), "Can't create registry key \\Software\\VarnelTests\\NoRoot");
+    EXPECT_EQ(Reported(), std::vector<std::string>{"  Reg key: \\Software\\VarnelTests\\NoRoot"});
+    EXPECT_TRUE(Uninstall(scriptText)) << Error();
     EXPECT_EQ(VarnelLibrary::messages.size(), 2u) << "nothing is reported for the keys";
 }
 
-TEST(Registry, UninstallDeletesWhatIsDeletableDirectlyOrByInheritance)
+TEST_F(Registry, UninstallDeletesWhatIsDeletableDirectlyOrByInheritance)
 {
     ScratchKey cleanup(HKEY_CURRENT_USER, "Software\\VarnelTests\\Deletable");
     const std::string base = "Software\\VarnelTests\\Deletable";
     // Under a deletable key the flag is not even read: "maybe" raises nothing there.
-    const std::string script = Script(CurrentUserKeys(
+    const std::string scriptText = Script(CurrentUserKeys(
         "<regkey name=\"Software\\VarnelTests\\Deletable\">\r\n"
         "<regkey name=\"A\">\r\n"
         "<regkey name=\"A1\" deletable=\"1\">\r\n"
@@ -367,8 +276,7 @@ TEST(Registry, UninstallDeletesWhatIsDeletableDirectlyOrByInheritance)
     const std::vector<std::string> keys = {"A", "A\\A1\\A1x", "A\\A2", "A\\A3", "B\\B1", "C\\C1"};
     for (const std::string& key : keys) CreateRegistryKey(HKEY_CURRENT_USER, base + "\\" + key);
     CreateRegistryKey(HKEY_CURRENT_USER, base + "\\A\\A1\\Unlisted");
-    Runs runs(script);
-    ASSERT_TRUE(runs.Uninstall(script)) << runs.Error();
+    ASSERT_TRUE(Uninstall(scriptText)) << Error();
     struct Expect {
         const char* key;
         bool exists;
@@ -383,18 +291,17 @@ TEST(Registry, UninstallDeletesWhatIsDeletableDirectlyOrByInheritance)
     }
 }
 
-TEST(Registry, NonIntegerDeletableFailsTheUninstallWhenNotInherited)
+TEST_F(Registry, NonIntegerDeletableFailsTheUninstallWhenNotInherited)
 {
     ScratchKey cleanup(HKEY_CURRENT_USER, "Software\\VarnelTests\\BadFlag");
-    const std::string script = Script(CurrentUserKeys("<regkey name=\"Software\\VarnelTests\\BadFlag\" deletable=\"yes\"></regkey>\r\n"));
+    const std::string scriptText = Script(CurrentUserKeys("<regkey name=\"Software\\VarnelTests\\BadFlag\" deletable=\"yes\"></regkey>\r\n"));
     CreateRegistryKey(HKEY_CURRENT_USER, "Software\\VarnelTests\\BadFlag");
-    Runs runs(script);
-    EXPECT_FALSE(runs.Uninstall(script));
-    EXPECT_EQ(runs.Error(), "'yes' is not a valid integer value");
+    EXPECT_FALSE(Uninstall(scriptText));
+    EXPECT_EQ(Error(), "'yes' is not a valid integer value");
     EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, "Software\\VarnelTests\\BadFlag"));
 }
 
-TEST(Registry, UnsupportedSubtagsInBothRuns)
+TEST_F(Registry, UnsupportedSubtagsInBothRuns)
 {
     const std::string base = "Software\\VarnelTests\\Unsupported";
     ScratchKey cleanup(HKEY_CURRENT_USER, base);
@@ -416,16 +323,17 @@ TEST(Registry, UnsupportedSubtagsInBothRuns)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
         cleanup.Delete();
-        const std::string script = Script(CurrentUserKeys(c.keys));
-        Runs runs(script);
-        EXPECT_FALSE(runs.Install());
-        EXPECT_EQ(runs.Error(), c.error);
+        const std::string scriptText = Script(CurrentUserKeys(c.keys));
+        StartAfresh();
+        WriteScript(scriptText);
+        EXPECT_FALSE(Install());
+        EXPECT_EQ(Error(), c.error);
         EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\First")) << "the failed run took its key back";
 
         CreateRegistryKey(HKEY_CURRENT_USER, base + "\\First");
         CreateRegistryKey(HKEY_CURRENT_USER, base + "\\Second\\Child");
-        EXPECT_FALSE(runs.Uninstall(script));
-        EXPECT_EQ(runs.Error(), c.error);
+        EXPECT_FALSE(Uninstall(scriptText));
+        EXPECT_EQ(Error(), c.error);
         EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\First")) << "siblings go in document order";
         // The parent of the offending element is deleted only after its children: not at all.
         EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\Second"));
@@ -435,7 +343,7 @@ TEST(Registry, UnsupportedSubtagsInBothRuns)
 
 // A key without a name stands for its parent: deleting it would take the parent's whole subtree.
 // Both runs refuse it, and the uninstall refuses before it deletes any key of the element.
-TEST(Registry, RegkeyWithoutNameIsRefusedInBothRuns)
+TEST_F(Registry, RegkeyWithoutNameIsRefusedInBothRuns)
 {
     const std::string base = "Software\\VarnelTests\\Nameless";
     ScratchKey cleanup(HKEY_CURRENT_USER, base);
@@ -460,18 +368,19 @@ TEST(Registry, RegkeyWithoutNameIsRefusedInBothRuns)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         cleanup.Delete();
-        const std::string script = Script(CurrentUserKeys(c.keys));
-        Runs runs(script);
-        EXPECT_FALSE(runs.Install());
-        EXPECT_EQ(runs.Error(), c.error);
+        const std::string scriptText = Script(CurrentUserKeys(c.keys));
+        StartAfresh();
+        WriteScript(scriptText);
+        EXPECT_FALSE(Install());
+        EXPECT_EQ(Error(), c.error);
         EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, "", "V"), std::nullopt) << "nothing in the root key";
         EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, base, "V"), std::nullopt) << "nothing in the parent key";
         EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\Keep")) << "the failed run took its key back";
 
         CreateRegistryKey(HKEY_CURRENT_USER, base + "\\Keep");
         CreateRegistryKey(HKEY_CURRENT_USER, base + "\\Inner");
-        EXPECT_FALSE(runs.Uninstall(script));
-        EXPECT_EQ(runs.Error(), c.error);
+        EXPECT_FALSE(Uninstall(scriptText));
+        EXPECT_EQ(Error(), c.error);
         EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\Keep"));
         EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\Inner"));
         EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, "Software\\VarnelTests"));
@@ -479,7 +388,7 @@ TEST(Registry, RegkeyWithoutNameIsRefusedInBothRuns)
 }
 
 // A shared key marked deletable stays, with a warning; what the product put below it goes.
-TEST(Registry, SharedKeysAreNeverDeletedButTheirProductKeysAre)
+TEST_F(Registry, SharedKeysAreNeverDeletedButTheirProductKeysAre)
 {
     struct Case {
         HKEY root;
@@ -505,13 +414,13 @@ TEST(Registry, SharedKeysAreNeverDeletedButTheirProductKeysAre)
         ScratchKey siblingCleanup(c.root, sibling);
         CreateRegistryKey(c.root, product + "\\Child");
         CreateRegistryKey(c.root, sibling);
-        const std::string script = Script(RootKey(std::string(" hkey=\"") + c.hkey + "\"",
+        const std::string scriptText = Script(RootKey(std::string(" hkey=\"") + c.hkey + "\"",
                                                   "<regkey name=\"" + c.name + "\" deletable=\"1\">\r\n"
                                                   "<regkey name=\"VarnelSharedTest\"></regkey>\r\n"
                                                   "</regkey>\r\n"));
-        Runs runs(script);
-        ASSERT_TRUE(runs.Uninstall(script)) << runs.Error();
-        EXPECT_EQ(runs.KeyReports(), std::vector<std::string>{"WARNING: Keeping the shared registry key \\" + c.name});
+        StartAfresh();
+        ASSERT_TRUE(Uninstall(scriptText)) << Error();
+        EXPECT_EQ(Reported(), std::vector<std::string>{"WARNING: Keeping the shared registry key \\" + c.name});
         EXPECT_FALSE(RegistryKeyExists(c.root, product));
         EXPECT_TRUE(RegistryKeyExists(c.root, sibling));
     }

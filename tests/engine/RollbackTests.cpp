@@ -9,21 +9,15 @@
 #include <algorithm>
 #include <optional>
 
+#include "RegistryReading.h"
 #include "ScriptFixture.h"
 #include "TestSupport.h"
-#include "VarnelLibrary.h"
+#include "UniqueHandle.h"
 
 namespace {
 
-const char* const UninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char* const FailingElement = "<bogus></bogus>\r\n";
 const char* const FailingElementError = "Unsupported subtag <bogus> found in <qiv>";
-
-std::string FileTag(int32_t pos, size_t size, const std::string& name, const std::string& extra = "")
-{
-    return "<file pos=\"" + std::to_string(pos) + "\" size=\"" + std::to_string(size) + "\" " + extra + ">" +
-           name + "</file>\r\n";
-}
 
 // A file as a user sees it: bytes, last-write time (full precision) and attributes.
 struct FileState {
@@ -57,102 +51,42 @@ void WriteFileWithTime(const std::string& path, const std::string& bytes, DWORD 
     SYSTEMTIME moment = {2011, 7, 0, 9, 13, 37, 41, 123};
     FILETIME time;
     SystemTimeToFileTime(&moment, &time);
-    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    SetFileTime(file, nullptr, nullptr, &time);
-    CloseHandle(file);
-    SetFileAttributesA(path.c_str(), attributes);
-}
-
-struct RegValue {
-    DWORD type;
-    std::string bytes;
-    bool operator==(const RegValue& other) const { return type == other.type && bytes == other.bytes; }
-};
-
-std::optional<RegValue> ReadValue(const std::string& key, const std::string& name)
-{
-    HKEY handle;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return std::nullopt;
-    DWORD type = 0, size = 0;
-    std::optional<RegValue> value;
-    if (RegQueryValueExA(handle, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
-        std::string bytes(size, '\0');
-        if (RegQueryValueExA(handle, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&bytes[0]), &size) ==
-            ERROR_SUCCESS)
-            value = RegValue{type, bytes.substr(0, size)};
+    {
+        const UniqueFile file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        SetFileTime(file.get(), nullptr, nullptr, &time);
     }
-    RegCloseKey(handle);
-    return value;
-}
-
-void WriteValue(const std::string& key, const std::string& name, DWORD type, const std::string& bytes)
-{
-    HKEY handle;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(handle, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
-                   static_cast<DWORD>(bytes.size()));
-    RegCloseKey(handle);
-}
-
-bool KeyExists(const std::string& key)
-{
-    HKEY handle;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
-    RegCloseKey(handle);
-    return true;
-}
-
-void DeleteKeyTree(HKEY root, const std::string& key)
-{
-    RegDeleteTreeA(root, key.c_str());
-    RegDeleteKeyA(root, key.c_str());
+    SetFileAttributesA(path.c_str(), attributes);
 }
 
 // Install runs into the scratch folder's "App", which exists before the run, with a test key
 // of its own under HKEY_CURRENT_USER and an uninstall registration of its own.
-class Rollback : public ::testing::Test {
+class Rollback : public ScriptFixture {
 protected:
-    ScratchFolder scratch;
     std::string app = scratch / "App";
-    std::string script = scratch / "Install.xml";
-    std::string data = scratch / "data.bin";
     // Named after the test: the cases run side by side.
     std::string testName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::string testKey = "Software\\VarnelRollback." + testName;
     std::string id = "VarnelRollback." + testName;
-    VarnelLibrary lib;
 
     void SetUp() override
     {
         CreateDirectoryA(app.c_str(), nullptr);
-        DeleteKeyTree(HKEY_CURRENT_USER, testKey);
-        DeleteKeyTree(HKEY_LOCAL_MACHINE, UninstallKey + id);
-        lib.RecordCallbacks();
+        DeleteRegistryTree(HKEY_CURRENT_USER, testKey);
+        DeleteRegistryTree(HKEY_LOCAL_MACHINE, UninstallKey + id);
     }
 
     void TearDown() override
     {
-        DeleteKeyTree(HKEY_CURRENT_USER, testKey);
-        DeleteKeyTree(HKEY_LOCAL_MACHINE, UninstallKey + id);
+        DeleteRegistryTree(HKEY_CURRENT_USER, testKey);
+        DeleteRegistryTree(HKEY_LOCAL_MACHINE, UninstallKey + id);
         SetEnvironmentVariableA("PROBE_RECORD", nullptr);
         SetEnvironmentVariableA("COMSERVER_RECORD", nullptr);
     }
 
     VarnelBool Install(const std::string& body, const std::string& blob, const std::string& rootParams = "")
     {
-        WriteWholeFile(script, "<qiv version=\"205\" id=\"" + id + "\" name=\"RB\" instpathedit=\"1\"" + rootParams +
-                                   ">\r\n" + body + "</qiv>\r\n");
-        WriteWholeFile(data, blob);
-        VarnelLibrary::messages.clear();
-        return lib.Install(script.c_str(), data.c_str(), app.c_str());
-    }
-
-    // The messages after the two opening lines of every run.
-    std::vector<std::string> Reported() const
-    {
-        const std::vector<std::string>& all = VarnelLibrary::messages;
-        return std::vector<std::string>(all.begin() + std::min<size_t>(2, all.size()), all.end());
+        WriteScript(Qiv("version=\"205\" id=\"" + id + "\" name=\"RB\" instpathedit=\"1\"" + rootParams, body), blob);
+        return RunInstall(app);
     }
 };
 
@@ -217,9 +151,9 @@ TEST_F(Rollback, FailureInTheLastGroupRestoresFilesAndFoldersAsTheyWere)
 
 TEST_F(Rollback, FailureAfterRegistryElementsRestoresKeysAndValues)
 {
-    WriteValue(testKey, "Untouched", REG_SZ, std::string("stays", 6));
-    WriteValue(testKey, "Replaced", REG_DWORD, std::string("\x07\x00\x00\x00", 4));
-    WriteValue(testKey, "Binary", REG_BINARY, std::string("\x01\x02\x03", 3));
+    WriteRegistryValue(HKEY_CURRENT_USER, testKey, "Untouched", {REG_SZ, std::string("stays", 6)});
+    WriteRegistryValue(HKEY_CURRENT_USER, testKey, "Replaced", {REG_DWORD, std::string("\x07\x00\x00\x00", 4)});
+    WriteRegistryValue(HKEY_CURRENT_USER, testKey, "Binary", {REG_BINARY, std::string("\x01\x02\x03", 3)});
     const std::string body =
         "<regrootkey hkey=\"-2147483647\">\r\n"
         "<regkey name=\"Software\">\r\n"
@@ -240,13 +174,13 @@ TEST_F(Rollback, FailureAfterRegistryElementsRestoresKeysAndValues)
     ASSERT_EQ(Install(body, ""), VarnelFalse);
     EXPECT_EQ(lib.ErrorStr(), std::string(FailingElementError));
 
-    EXPECT_EQ(ReadValue(testKey, "Untouched"), (RegValue{REG_SZ, std::string("stays", 6)}));
-    EXPECT_EQ(ReadValue(testKey, "Replaced"), (RegValue{REG_DWORD, std::string("\x07\x00\x00\x00", 4)}));
-    EXPECT_EQ(ReadValue(testKey, "Binary"), (RegValue{REG_BINARY, std::string("\x01\x02\x03", 3)}));
-    EXPECT_FALSE(ReadValue(testKey, "Created"));
-    EXPECT_FALSE(ReadValue(testKey, ""));
-    EXPECT_FALSE(KeyExists(testKey + "\\Made"));
-    EXPECT_TRUE(KeyExists("Software"));
+    EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, testKey, "Untouched"), (RegValue{REG_SZ, std::string("stays", 6)}));
+    EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, testKey, "Replaced"), (RegValue{REG_DWORD, std::string("\x07\x00\x00\x00", 4)}));
+    EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, testKey, "Binary"), (RegValue{REG_BINARY, std::string("\x01\x02\x03", 3)}));
+    EXPECT_FALSE(ReadRegistryValue(HKEY_CURRENT_USER, testKey, "Created"));
+    EXPECT_FALSE(ReadRegistryValue(HKEY_CURRENT_USER, testKey, ""));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, testKey + "\\Made"));
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, "Software"));
 
     const std::string key = "HKEY_CURRENT_USER\\" + testKey;
     EXPECT_EQ(Reported(), (std::vector<std::string>{
@@ -273,7 +207,7 @@ TEST_F(Rollback, KeysCreatedByTheRunGoWithTheirValues)
         "</regrootkey>\r\n" +
         std::string(FailingElement);
     ASSERT_EQ(Install(body, ""), VarnelFalse);
-    EXPECT_FALSE(KeyExists(testKey));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, testKey));
     EXPECT_EQ(Reported(), (std::vector<std::string>{
                               "  Reg key: \\" + testKey,
                               "Rolling back: HKEY_CURRENT_USER\\" + testKey,
@@ -283,7 +217,7 @@ TEST_F(Rollback, KeysCreatedByTheRunGoWithTheirValues)
 TEST_F(Rollback, FailureAfterAComServerRegistrationUnregistersIt)
 {
     for (const char* name : {"Halvern.dll", "TestComServer.dll"})
-        ASSERT_TRUE(CopyFileA((TestProgramFolder() + "\\" + name).c_str(), (app + "\\" + name).c_str(), FALSE));
+        ASSERT_TRUE(CopyBuiltFile(name, app + "\\" + name));
     const std::string record = scratch / "servers.txt";
     SetEnvironmentVariableA("COMSERVER_RECORD", record.c_str());
     const std::string server = app + "\\TestComServer.dll";
@@ -301,7 +235,7 @@ TEST_F(Rollback, ProgramRunsCannotBeUndoneAndARollbackStepThatFailsIsAWarning)
 {
     // The program writes into a folder the run created, so the folder cannot be removed; the
     // rollback says so and goes on with the earlier changes.
-    ASSERT_TRUE(CopyFileA((TestProgramFolder() + "\\probe.exe").c_str(), (scratch / "probe.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyBuiltFile("probe.exe", scratch / "probe.exe"));
     SetEnvironmentVariableA("PROBE_RECORD", (app + "\\Made\\record.txt").c_str());
     BlobBuilder blob;
     const int32_t text = blob.AddStored("text");
@@ -496,12 +430,11 @@ TEST_F(Rollback, TheUninstallScriptIsNeverSeenHalfWritten)
     WriteWholeFile(uninstallScript, "earlier");
     SizeWatch watch;
     watch.path = uninstallScript;
-    HANDLE watcher = CreateThread(nullptr, 0, WatchSizes, &watch, 0, nullptr);
-    ASSERT_NE(watcher, nullptr);
+    const UniqueHandle watcher(CreateThread(nullptr, 0, WatchSizes, &watch, 0, nullptr));
+    ASSERT_TRUE(watcher);
     const VarnelBool result = Install("", "", " uninstall=\"1\" padding=\"" + std::string(3000000, 'p') + "\"");
     watch.done = true;
-    WaitForSingleObject(watcher, INFINITE);
-    CloseHandle(watcher);
+    WaitForSingleObject(watcher.get(), INFINITE);
 
     ASSERT_EQ(result, VarnelTrue) << lib.ErrorStr();
     const uint64_t finalSize = ReadWholeFile(uninstallScript).size();
@@ -518,11 +451,10 @@ TEST_F(Rollback, UninstallScriptWithoutItsFolderNamesTheScript)
     const std::string other = scratch / "Other";
     BlobBuilder blob;
     const int32_t text = blob.AddStored("text");
-    WriteWholeFile(script, "<qiv version=\"205\" id=\"" + id + "\" name=\"RB\" instpathedit=\"1\" uninstall=\"1\">\r\n"
-                           "<group path=\"" + other + "\">\r\n" + FileTag(text, 4, "product.txt") +
-                           "</group>\r\n</qiv>\r\n");
-    WriteWholeFile(data, blob.Bytes());
-    ASSERT_EQ(lib.Install(script.c_str(), data.c_str(), missing.c_str()), VarnelFalse);
+    WriteScript(Qiv("version=\"205\" id=\"" + id + "\" name=\"RB\" instpathedit=\"1\" uninstall=\"1\"",
+                    "<group path=\"" + other + "\">\r\n" + FileTag(text, 4, "product.txt") + "</group>\r\n"),
+                blob.Bytes());
+    ASSERT_EQ(RunInstall(missing), VarnelFalse);
     EXPECT_EQ(lib.ErrorStr(), "Cannot create file " + missing + "\\UnInstall.xml");
     EXPECT_FALSE(DirectoryExists(other));
     EXPECT_FALSE(DirectoryExists(missing));

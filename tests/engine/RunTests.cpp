@@ -4,51 +4,42 @@
 
 #include <windows.h>
 
+#include "ScriptFixture.h"
 #include "TestSupport.h"
-#include "VarnelLibrary.h"
 
 namespace {
 
 // Runs scripts whose installation folder is a scratch folder holding copies of the probe.
-class ProgramRun : public ::testing::Test {
+class ProgramRun : public ScriptFixture {
 protected:
-    ScratchFolder scratch;
     std::string app = scratch / "App Dir";
     std::string record = scratch / "record.txt";
-    std::string script = scratch / "Install.xml";
-    std::string data = scratch / "data.bin";
-    VarnelLibrary lib;
 
     void SetUp() override
     {
         CreateDirectoryA(app.c_str(), nullptr);
         CopyProbe("probe.exe");
         SetEnvironmentVariableA("PROBE_RECORD", record.c_str());
-        lib.RecordCallbacks();
     }
     void TearDown() override { SetEnvironmentVariableA("PROBE_RECORD", nullptr); }
 
     void CopyProbe(const std::string& name)
     {
-        ASSERT_TRUE(CopyFileA((TestProgramFolder() + "\\probe.exe").c_str(), (app + "\\" + name).c_str(), FALSE));
+        ASSERT_TRUE(CopyBuiltFile("probe.exe", app + "\\" + name));
     }
 
     VarnelBool Install(const std::string& body)
     {
-        WriteWholeFile(script, "<qiv version=\"205\" name=\"R\" instpathedit=\"1\">\r\n" + body + "</qiv>\r\n");
-        WriteWholeFile(data, "");
+        WriteScript(Qiv("version=\"205\" name=\"R\" instpathedit=\"1\"", body));
         DeleteFileA(record.c_str());
-        VarnelLibrary::messages.clear();
-        return lib.Install(script.c_str(), data.c_str(), app.c_str());
+        return RunInstall(app);
     }
 
     VarnelBool Uninstall(const std::string& body)
     {
-        WriteWholeFile(script, "<qiv version=\"205\" id=\"VarnelRunTest\" name=\"R\" instpath=\"" + app + "\">\r\n" +
-                                   body + "</qiv>\r\n");
+        WriteScript(Qiv("version=\"205\" id=\"VarnelRunTest\" name=\"R\" instpath=\"" + app + "\"", body));
         DeleteFileA(record.c_str());
-        VarnelLibrary::messages.clear();
-        return lib.UnInstall(script.c_str());
+        return RunUninstall();
     }
 
     bool ProbeRan() const { return FileExists(record); }

@@ -3,9 +3,14 @@
 #include <windows.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "DynamicLibrary.h"
 #include "PackageFormat.h"
+#include "Path.h"
+#include "TestSupport.h"
+#include "UniqueHandle.h"
 
 std::string Compress(const std::string& content)
 {
@@ -39,15 +44,14 @@ int32_t DosDateTime(int year, int month, int day, int hour, int minute, int seco
 
 int32_t FileDosDateTime(const std::string& path)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+    if (!file)
         return -1;
     FILETIME written, local;
     WORD date = 0, time = 0;
-    bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToLocalFileTime(&written, &local) &&
-              FileTimeToDosDateTime(&local, &date, &time);
-    CloseHandle(file);
+    const bool ok = GetFileTime(file.get(), nullptr, nullptr, &written) && FileTimeToLocalFileTime(&written, &local) &&
+                    FileTimeToDosDateTime(&local, &date, &time);
     return ok ? static_cast<int32_t>((static_cast<uint32_t>(date) << 16) | time) : -1;
 }
 
@@ -57,14 +61,116 @@ void SetFileDosDateTime(const std::string& path, int32_t dosDateTime)
     DosDateTimeToFileTime(static_cast<WORD>(static_cast<uint32_t>(dosDateTime) >> 16),
                           static_cast<WORD>(dosDateTime & 0xFFFF), &local);
     LocalFileTimeToFileTime(&local, &utc);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file)
         throw std::runtime_error("cannot open " + path);
-    SetFileTime(file, nullptr, nullptr, &utc);
-    CloseHandle(file);
+    SetFileTime(file.get(), nullptr, nullptr, &utc);
 }
 
 uint32_t FileAttributes(const std::string& path)
 {
     return GetFileAttributesA(path.c_str());
+}
+
+std::string WindowsFolder()
+{
+    char buffer[MAX_PATH + 1] = {};
+    return std::string(buffer, GetWindowsDirectoryA(buffer, MAX_PATH));
+}
+
+std::string SystemFolder()
+{
+    char buffer[MAX_PATH + 1] = {};
+    return std::string(buffer, GetSystemDirectoryA(buffer, MAX_PATH));
+}
+
+bool CopyBuiltFile(const std::string& name, const std::string& target)
+{
+    return CopyFileA((TestProgramFolder() + "\\" + name).c_str(), target.c_str(), FALSE) != FALSE;
+}
+
+std::string Qiv(const std::string& parameters, const std::string& body)
+{
+    return "<qiv " + parameters + ">\r\n" + body + "</qiv>\r\n";
+}
+
+std::string FileTag(int32_t pos, size_t size, const std::string& name, const std::string& extra)
+{
+    return "<file pos=\"" + std::to_string(pos) + "\" size=\"" + std::to_string(size) + "\" " + extra + ">" +
+           name + "</file>\r\n";
+}
+
+namespace {
+// "Suite.Name" of the running test, as a folder name: a parameterised test's slashes become
+// underscores.
+std::string CurrentTestName()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "global";
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
+// The running program's file name without its folder and its ".exe".
+std::string ProgramBaseName()
+{
+    const std::string file = ExtractFileName(ProgramFileName());
+    return file.substr(0, file.rfind('.'));
+}
+
+std::string CurrentFolder()
+{
+    char current[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryA(MAX_PATH, current);
+    return std::string(current, length);
+}
+}
+
+ProgramScratchFolder::ProgramScratchFolder()
+{
+    const std::string scratch = CurrentFolder() + "\\scratch";
+    const std::string program = scratch + "\\" + ProgramBaseName();
+    path_ = program + "\\" + CurrentTestName();
+    RemoveTree(path_);
+    for (const std::string& folder : {scratch, program}) CreateDirectoryA(folder.c_str(), nullptr);
+    if (!CreateDirectoryA(path_.c_str(), nullptr))
+        throw std::runtime_error("cannot create scratch folder " + path_);
+}
+
+ProgramScratchFolder::~ProgramScratchFolder() { RemoveTree(path_); }
+
+void ProgramScratchFolder::Empty() const
+{
+    for (const std::string& name : FolderEntries(path_)) RemoveTree(*this / name);
+}
+
+void ScriptFixture::WriteScript(const std::string& text, const std::string& blob)
+{
+    WriteWholeFile(script, text);
+    WriteWholeFile(data, blob);
+}
+
+VarnelBool ScriptFixture::RunInstall(const char* folder)
+{
+    VarnelLibrary::messages.clear();
+    return lib.Install(script.c_str(), data.c_str(), folder);
+}
+
+VarnelBool ScriptFixture::RunUninstall()
+{
+    VarnelLibrary::messages.clear();
+    return lib.UnInstall(script.c_str());
+}
+
+std::vector<std::string> ScriptFixture::Reported() const
+{
+    const std::vector<std::string>& all = VarnelLibrary::messages;
+    return std::vector<std::string>(all.begin() + std::min<size_t>(2, all.size()), all.end());
+}
+
+void ScriptFixture::StartAfresh()
+{
+    lib.Reload();
+    scratch.Empty();
+    lib.RecordCallbacks();
 }

@@ -4,44 +4,41 @@
 
 #include <cstring>
 
+#include "DynamicLibrary.h"
 #include "TestSupport.h"
 
 std::vector<std::string> VarnelLibrary::messages;
 std::vector<std::string> VarnelLibrary::queries;
 std::optional<std::string> VarnelLibrary::queryAnswer;
 
-namespace {
-
-template <typename Proc>
-Proc Bind(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-}  // namespace
-
-VarnelLibrary::VarnelLibrary()
+void VarnelLibrary::Load()
 {
     messages.clear();
     queries.clear();
     queryAnswer.reset();
     const std::string path = TestProgramFolder() + "\\Varnel.dll";
-    module_ = LoadLibraryA(path.c_str());
+    module_ = LoadDynamicLibrary(path);
     if (!module_) {
         ADD_FAILURE() << "cannot load " << path;
         return;
     }
-    Install = Bind<TInstallProc>(module_, "Install");
-    UnInstall = Bind<TUnInstallProc>(module_, "UnInstall");
-    ErrorStr = Bind<TErrorStrProc>(module_, "ErrorStr");
-    SetMsgProc = Bind<TSetMsgProcProc>(module_, "SetMsgProc");
-    SetQueryProc = Bind<TSetQueryProcProc>(module_, "SetQueryProc");
+    Install = FindExportAs<TInstallProc>(module_.get(), "Install");
+    UnInstall = FindExportAs<TUnInstallProc>(module_.get(), "UnInstall");
+    ErrorStr = FindExportAs<TErrorStrProc>(module_.get(), "ErrorStr");
+    SetMsgProc = FindExportAs<TSetMsgProcProc>(module_.get(), "SetMsgProc");
+    SetQueryProc = FindExportAs<TSetQueryProcProc>(module_.get(), "SetQueryProc");
 }
 
-VarnelLibrary::~VarnelLibrary()
+void VarnelLibrary::Reload()
 {
-    if (module_)
-        FreeLibrary(module_);
+    // The old module goes first: loading while it is still held would only count it again.
+    module_.reset();
+    Install = nullptr;
+    UnInstall = nullptr;
+    ErrorStr = nullptr;
+    SetMsgProc = nullptr;
+    SetQueryProc = nullptr;
+    Load();
 }
 
 void VarnelLibrary::RecordCallbacks()
@@ -62,38 +59,4 @@ void VARNEL_CALL VarnelLibrary::AnswerQuery(char* buffer)
         std::memcpy(buffer, queryAnswer->data(), queryAnswer->size());
         buffer[queryAnswer->size()] = '\0';
     }
-}
-
-std::optional<std::string> ReadRegistryString(HKEY root, const std::string& key, const std::string& name)
-{
-    HKEY handle;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return std::nullopt;
-    char data[1024];
-    DWORD size = sizeof data - 1;
-    DWORD type = 0;
-    LONG result = RegQueryValueExA(handle, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
-    RegCloseKey(handle);
-    if (result != ERROR_SUCCESS || type != REG_SZ)
-        return std::nullopt;
-    data[size] = '\0';
-    return std::string(data);
-}
-
-bool RegistryKeyExists(HKEY root, const std::string& key)
-{
-    HKEY handle;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(handle);
-    return true;
-}
-
-std::optional<uint32_t> ReadRegistryDword(HKEY root, const std::string& key, const std::string& name)
-{
-    DWORD value = 0;
-    DWORD size = sizeof value;
-    if (RegGetValueA(root, key.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    return value;
 }

@@ -2,19 +2,16 @@
 // that record what the library reports and answer its folder query.
 #pragma once
 
-#include <windows.h>
-
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "UniqueHandle.h"
 #include "VarnelApi.h"
 
 class VarnelLibrary {
 public:
-    VarnelLibrary();
-    ~VarnelLibrary();
+    VarnelLibrary() { Load(); }
     VarnelLibrary(const VarnelLibrary&) = delete;
     VarnelLibrary& operator=(const VarnelLibrary&) = delete;
 
@@ -26,6 +23,9 @@ public:
 
     // Registers both recording callbacks.
     void RecordCallbacks();
+    // Unloads the library and loads it again, so that its state (callbacks, error text) is
+    // that of a fresh process; the records are emptied as at the first load.
+    void Reload();
 
     static std::vector<std::string> messages;
     // The folders the query callback was offered, one per call.
@@ -37,11 +37,7 @@ public:
     static void VARNEL_CALL AnswerQuery(char* buffer);
 
 private:
-    HMODULE module_ = nullptr;
-};
+    void Load();
 
-// The text of a string value of the registry, or nothing when the key or value is missing.
-std::optional<std::string> ReadRegistryString(HKEY root, const std::string& key, const std::string& name);
-// A REG_DWORD value, or nothing when the key or value is missing or of another type.
-std::optional<uint32_t> ReadRegistryDword(HKEY root, const std::string& key, const std::string& name);
-bool RegistryKeyExists(HKEY root, const std::string& key);
+    UniqueModule module_;
+};
