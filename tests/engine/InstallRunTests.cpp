@@ -142,8 +142,12 @@ TEST_F(ErrorStr, KeepsTheLastFailureUntilTheNextOne)
 TEST_F(InstallRun, WithoutCallbacksRunsSilentlyAndTakesTheProposal)
 {
     lib.Reload();  // no callbacks registered
-    WriteScript(RootTag("version=\"205\" instpath=\"[Windows]\\App\" instpathedit=\"2\" uninstall=\"0\""));
+    const std::string proposal = scratch / "Proposed";
+    WriteScript(Qiv("version=\"205\" instpath=\"" + proposal + "\" instpathedit=\"2\" uninstall=\"0\"",
+                    "<group path=\"[Install Path]\"><file pos=\"0\" size=\"2\">a.txt</file></group>\r\n"),
+                "ok");
     EXPECT_EQ(RunInstall(""), VarnelTrue);
+    EXPECT_EQ(ReadWholeFile(proposal + "\\a.txt"), "ok") << "the proposed folder is the one installed into";
 }
 
 TEST_F(InstallRun, RefusesAProposedFolderLongerThanTheQueryBuffer)

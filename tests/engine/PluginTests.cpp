@@ -87,6 +87,20 @@ protected:
         return RunUninstall();
     }
 
+    // A <license> element of the recording stand-in for the licence text, with Parameters.
+    static std::string Licence(const std::string& parameters)
+    {
+        return "<license dll=\"[Install Path]\\LicenseStandIn.dll\"" + parameters +
+               ">[Install Path]\\License.txt</license>\r\n";
+    }
+
+    // An install run of one licence element, its text written afresh.
+    VarnelBool InstallLicence(const std::string& parameters)
+    {
+        WriteWholeFile(licenseText, "Terms\r\n");
+        return Install(Licence(parameters));
+    }
+
     std::vector<std::string> ServerCalls() const
     {
         return FileExists(serverRecord) ? Lines(ReadWholeFile(serverRecord)) : std::vector<std::string>{};
@@ -209,11 +223,7 @@ TEST_F(PluginRun, MissingRegistrationPluginEndsEitherRun)
 
 TEST_F(PluginRun, LicenceInAcceptModeIsCentredAndItsTextDeletedWhenAccepted)
 {
-    WriteWholeFile(licenseText, "Terms\r\n");
-    ASSERT_EQ(Install("<license dll=\"[Install Path]\\LicenseStandIn.dll\" keepfile=\"0\" accept=\"1\" width=\"420\" "
-                      "height=\"320\">[Install Path]\\License.txt</license>\r\n"),
-              VarnelTrue)
-        << lib.ErrorStr();
+    ASSERT_EQ(InstallLicence(" keepfile=\"0\" accept=\"1\" width=\"420\" height=\"320\""), VarnelTrue) << lib.ErrorStr();
 
     EXPECT_EQ(LicenseCalls(), (std::vector<std::string>{
                                   "Loaded",
@@ -231,8 +241,7 @@ TEST_F(PluginRun, LicenceInAcceptModeIsCentredAndItsTextDeletedWhenAccepted)
 TEST_F(PluginRun, EachElementLoadsItsPluginAfreshAndReleasesItBeforeUnloading)
 {
     WriteWholeFile(licenseText, "Terms\r\n");
-    const std::string element = "<license dll=\"[Install Path]\\LicenseStandIn.dll\" keepfile=\"1\" width=\"1024\" "
-                                "height=\"768\">[Install Path]\\License.txt</license>\r\n";
+    const std::string element = Licence(" keepfile=\"1\" width=\"1024\" height=\"768\"");
     ASSERT_EQ(Install(element + element), VarnelTrue) << lib.ErrorStr();
     const std::vector<std::string> once = {
         "Loaded",
@@ -270,10 +279,8 @@ TEST_F(PluginRun, OutcomeOfTheDialogDecidesTheRun)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("accept ") + c.accept + ", outcome " + c.outcome);
-        WriteWholeFile(licenseText, "Terms\r\n");
         SetEnvironmentVariableA("LICENSE_OUTCOME", c.outcome);
-        const VarnelBool result = Install(std::string("<license dll=\"[Install Path]\\LicenseStandIn.dll\" accept=\"") +
-                                          c.accept + "\">[Install Path]\\License.txt</license>\r\n");
+        const VarnelBool result = InstallLicence(std::string(" accept=\"") + c.accept + "\"");
         const std::vector<std::string> calls = LicenseCalls();
         ASSERT_EQ(calls.size(), 6u);
         EXPECT_EQ(calls[1], c.options);
@@ -302,11 +309,7 @@ TEST_F(PluginRun, KeepFileLeavesTheLicenceText)
                                      {" keepfile=\"256\"", false}, {" keepfile=\"257\"", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keepfile);
-        WriteWholeFile(licenseText, "Terms\r\n");
-        ASSERT_EQ(Install(std::string("<license dll=\"[Install Path]\\LicenseStandIn.dll\"") + c.keepfile +
-                          ">[Install Path]\\License.txt</license>\r\n"),
-                  VarnelTrue)
-            << lib.ErrorStr();
+        ASSERT_EQ(InstallLicence(c.keepfile), VarnelTrue) << lib.ErrorStr();
         EXPECT_EQ(FileExists(licenseText), c.kept);
     }
 }
@@ -329,11 +332,7 @@ TEST_F(PluginRun, ScriptSizePlacesTheDialogEvenOffScreen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        WriteWholeFile(licenseText, "Terms\r\n");
-        ASSERT_EQ(Install(std::string("<license dll=\"[Install Path]\\LicenseStandIn.dll\"") + c.size +
-                          ">[Install Path]\\License.txt</license>\r\n"),
-                  VarnelTrue)
-            << lib.ErrorStr();
+        ASSERT_EQ(InstallLicence(c.size), VarnelTrue) << lib.ErrorStr();
         const std::vector<std::string> calls = LicenseCalls();
         ASSERT_EQ(calls.size(), 6u);
         EXPECT_EQ(calls[2], "SetSize " + std::to_string(c.width) + " " + std::to_string(c.height));
@@ -389,40 +388,34 @@ TEST_F(PluginRun, PluginThatCannotBeUsedEndsTheRunAndIsUnloaded)
     }
 }
 
+// Settings the dialog refuses, or that the engine cannot even read, end the run; the dialog is
+// released and its library unloaded all the same.
 TEST_F(PluginRun, RefusedSettingsEndTheRunAfterReleasingTheDialog)
 {
     struct Case {
-        const char* failing;
+        const char* label;
+        const char* failing;  // the stand-in's method that fails (LICENSE_FAIL), or null
+        std::string parameters;
+        std::string error;
         std::vector<std::string> calls;
     };
+    const std::string refused = "The license dialog refused its settings";
+    const std::string sized = " accept=\"1\" width=\"420\" height=\"320\"";
     const std::vector<Case> cases = {
-        {"SetOptions", {"Loaded", "SetOptions 17", "Deleted", "Unloaded"}},
-        {"SetSize", {"Loaded", "SetOptions 17", "SetSize 420 320", "Deleted", "Unloaded"}},
+        {"options refused", "SetOptions", sized, refused, {"Loaded", "SetOptions 17", "Deleted", "Unloaded"}},
+        {"size refused", "SetSize", sized, refused, {"Loaded", "SetOptions 17", "SetSize 420 320", "Deleted", "Unloaded"}},
+        {"size not an integer", nullptr, " width=\"wide\"", "'wide' is not a valid integer value",
+         {"Loaded", "SetOptions 16", "Deleted", "Unloaded"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.failing);
-        WriteWholeFile(licenseText, "Terms\r\n");
+        SCOPED_TRACE(c.label);
         SetEnvironmentVariableA("LICENSE_FAIL", c.failing);
-        EXPECT_EQ(Install("<license dll=\"[Install Path]\\LicenseStandIn.dll\" accept=\"1\" width=\"420\" "
-                          "height=\"320\">[Install Path]\\License.txt</license>\r\n"),
-                  VarnelFalse);
-        EXPECT_STREQ(lib.ErrorStr(), "The license dialog refused its settings");
+        EXPECT_EQ(InstallLicence(c.parameters), VarnelFalse);
+        EXPECT_EQ(lib.ErrorStr(), c.error);
         EXPECT_EQ(LicenseCalls(), c.calls);
         EXPECT_TRUE(FileExists(licenseText));
         ExpectAllUnloaded();
     }
-}
-
-TEST_F(PluginRun, BadSizeEndsTheRunAfterReleasingTheDialog)
-{
-    WriteWholeFile(licenseText, "Terms\r\n");
-    EXPECT_EQ(Install("<license dll=\"[Install Path]\\LicenseStandIn.dll\" width=\"wide\">"
-                      "[Install Path]\\License.txt</license>\r\n"),
-              VarnelFalse);
-    EXPECT_STREQ(lib.ErrorStr(), "'wide' is not a valid integer value");
-    EXPECT_EQ(LicenseCalls(), (std::vector<std::string>{"Loaded", "SetOptions 16", "Deleted", "Unloaded"}));
-    EXPECT_TRUE(FileExists(licenseText));
-    ExpectAllUnloaded();
 }
 
 namespace {
