@@ -287,8 +287,9 @@ TEST_F(InstallRun, RunThatNeedsNoFolderWorksWithAnEmptyOne)
 TEST_F(InstallRun, UninstallRefusesAnEmptyFolderWhereTheScriptUsesIt)
 {
     const std::string uninstallScript = scratch / "UnInstall.xml";
-    WriteWholeFile(uninstallScript, "<qiv version=\"205\" id=\"VarnelRelative\" name=\"U\">\r\n"
-                                    "<group path=\"[Install Path]\" filedeletion=\"1\"><file>a.txt</file></group>\r\n</qiv>\r\n");
+    WriteWholeFile(uninstallScript,
+                   "<qiv version=\"205\" id=\"VarnelRelative\" name=\"U\">\r\n"
+                   "<group path=\"[Install Path]\" filedeletion=\"1\"><file>a.txt</file></group>\r\n</qiv>\r\n");
     EXPECT_EQ(lib.UnInstall(uninstallScript.c_str()), VarnelFalse);
     EXPECT_STREQ(lib.ErrorStr(), "The installation folder must be a full path: ");
     EXPECT_EQ(VarnelLibrary::messages, std::vector<std::string>{"Uninstalling Project: U"});
@@ -352,8 +353,8 @@ TEST_F(InstallRun, RefusesAnEmptyIdBeforeChangingAnything)
 TEST_F(InstallRun, UninstallSkipsLicenceElements)
 {
     const std::string uninstallScript = scratch / "UnInstall.xml";
-    WriteWholeFile(uninstallScript,
-                   "<qiv version=\"205\" id=\"VarnelLicence\" name=\"L\">\r\n<license dll=\"x.dll\">l.txt</license>\r\n</qiv>\r\n");
+    WriteWholeFile(uninstallScript, "<qiv version=\"205\" id=\"VarnelLicence\" name=\"L\">\r\n"
+                                    "<license dll=\"x.dll\">l.txt</license>\r\n</qiv>\r\n");
     EXPECT_EQ(lib.UnInstall(uninstallScript.c_str()), VarnelTrue) << lib.ErrorStr();
     EXPECT_EQ(VarnelLibrary::messages, (std::vector<std::string>{"Uninstalling Project: L", "  from: "}));
 }

@@ -223,7 +223,8 @@ TEST_F(PluginRun, MissingRegistrationPluginEndsEitherRun)
 
 TEST_F(PluginRun, LicenceInAcceptModeIsCentredAndItsTextDeletedWhenAccepted)
 {
-    ASSERT_EQ(InstallLicence(" keepfile=\"0\" accept=\"1\" width=\"420\" height=\"320\""), VarnelTrue) << lib.ErrorStr();
+    ASSERT_EQ(InstallLicence(" keepfile=\"0\" accept=\"1\" width=\"420\" height=\"320\""), VarnelTrue)
+        << lib.ErrorStr();
 
     EXPECT_EQ(LicenseCalls(), (std::vector<std::string>{
                                   "Loaded",
@@ -403,7 +404,8 @@ TEST_F(PluginRun, RefusedSettingsEndTheRunAfterReleasingTheDialog)
     const std::string sized = " accept=\"1\" width=\"420\" height=\"320\"";
     const std::vector<Case> cases = {
         {"options refused", "SetOptions", sized, refused, {"Loaded", "SetOptions 17", "Deleted", "Unloaded"}},
-        {"size refused", "SetSize", sized, refused, {"Loaded", "SetOptions 17", "SetSize 420 320", "Deleted", "Unloaded"}},
+        {"size refused", "SetSize", sized, refused,
+         {"Loaded", "SetOptions 17", "SetSize 420 320", "Deleted", "Unloaded"}},
         {"size not an integer", nullptr, " width=\"wide\"", "'wide' is not a valid integer value",
          {"Loaded", "SetOptions 16", "Deleted", "Unloaded"}},
     };

@@ -195,9 +195,11 @@ TEST_F(Registry, ValueAfterANestedKeyLandsInItsOwnKey)
                                        "<regdata name=\"After\" type=\"1\">a</regdata>\r\n"
                                        "</regkey>\r\n")));
     ASSERT_TRUE(Install()) << Error();
-    EXPECT_EQ(Reported(), (std::vector<std::string>{"  Reg key: \\Software\\VarnelTests\\Nesting",
-                                                    "  Reg key: \\Software\\VarnelTests\\Nesting\\Inner",
-                                                    "  Reg key: \\Software\\VarnelTests\\Nesting\\Inner\\Deep\\Deeper"}));
+    EXPECT_EQ(Reported(), (std::vector<std::string>{
+                              "  Reg key: \\Software\\VarnelTests\\Nesting",
+                              "  Reg key: \\Software\\VarnelTests\\Nesting\\Inner",
+                              "  Reg key: \\Software\\VarnelTests\\Nesting\\Inner\\Deep\\Deeper",
+                          }));
     const std::string outer = "Software\\VarnelTests\\Nesting";
     EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, outer, "Before"), String("b"));
     EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, outer, "After"), String("a"));

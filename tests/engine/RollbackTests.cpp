@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <optional>
 
 #include "RegistryReading.h"
@@ -81,6 +80,11 @@ protected:
         DeleteRegistryTree(HKEY_LOCAL_MACHINE, UninstallKey + id);
         SetEnvironmentVariableA("PROBE_RECORD", nullptr);
         SetEnvironmentVariableA("COMSERVER_RECORD", nullptr);
+    }
+
+    std::optional<RegValue> TestKeyValue(const std::string& name) const
+    {
+        return ReadRegistryValue(HKEY_CURRENT_USER, testKey, name);
     }
 
     VarnelBool Install(const std::string& body, const std::string& blob, const std::string& rootParams = "")
@@ -174,11 +178,11 @@ TEST_F(Rollback, FailureAfterRegistryElementsRestoresKeysAndValues)
     ASSERT_EQ(Install(body, ""), VarnelFalse);
     EXPECT_EQ(lib.ErrorStr(), std::string(FailingElementError));
 
-    EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, testKey, "Untouched"), (RegValue{REG_SZ, std::string("stays", 6)}));
-    EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, testKey, "Replaced"), (RegValue{REG_DWORD, std::string("\x07\x00\x00\x00", 4)}));
-    EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, testKey, "Binary"), (RegValue{REG_BINARY, std::string("\x01\x02\x03", 3)}));
-    EXPECT_FALSE(ReadRegistryValue(HKEY_CURRENT_USER, testKey, "Created"));
-    EXPECT_FALSE(ReadRegistryValue(HKEY_CURRENT_USER, testKey, ""));
+    EXPECT_EQ(TestKeyValue("Untouched"), (RegValue{REG_SZ, std::string("stays", 6)}));
+    EXPECT_EQ(TestKeyValue("Replaced"), (RegValue{REG_DWORD, std::string("\x07\x00\x00\x00", 4)}));
+    EXPECT_EQ(TestKeyValue("Binary"), (RegValue{REG_BINARY, std::string("\x01\x02\x03", 3)}));
+    EXPECT_FALSE(TestKeyValue("Created"));
+    EXPECT_FALSE(TestKeyValue(""));
     EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, testKey + "\\Made"));
     EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, "Software"));
 
