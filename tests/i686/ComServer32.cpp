@@ -92,7 +92,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 }
 
 // Names this very file as the class's server, wherever it was installed.
-extern "C" __declspec(dllexport) HRESULT __stdcall DllRegisterServer()
+extern "C" HRESULT __stdcall DllRegisterServer()
 {
     char path[MAX_PATH];
     const DWORD length = GetModuleFileNameA(ownModule, path, MAX_PATH);
@@ -107,12 +107,12 @@ extern "C" __declspec(dllexport) HRESULT __stdcall DllRegisterServer()
     return result;
 }
 
-extern "C" __declspec(dllexport) HRESULT __stdcall DllUnregisterServer()
+extern "C" HRESULT __stdcall DllUnregisterServer()
 {
     return ResultOf(RemoveComServer32Class());
 }
 
-extern "C" __declspec(dllexport) HRESULT __stdcall DllGetClassObject(REFCLSID classId, REFIID iid, void** object)
+extern "C" HRESULT __stdcall DllGetClassObject(REFCLSID classId, REFIID iid, void** object)
 {
     if (!object) return E_POINTER;
     *object = nullptr;
@@ -120,7 +120,7 @@ extern "C" __declspec(dllexport) HRESULT __stdcall DllGetClassObject(REFCLSID cl
     return factory.QueryInterface(iid, object);
 }
 
-extern "C" __declspec(dllexport) HRESULT __stdcall DllCanUnloadNow()
+extern "C" HRESULT __stdcall DllCanUnloadNow()
 {
     return serverLocks == 0 ? S_OK : S_FALSE;
 }
