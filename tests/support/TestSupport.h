@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-// A folder of the current test's own, emptied when created and removed when destroyed.
-// Its path is absolute and ends without a backslash.
+// A folder of the current test's own, emptied when created and removed when destroyed: the
+// folder "scratch\<program>.<suite>.<test>" under the current folder. Its path is absolute and
+// ends without a backslash.
 class ScratchFolder {
 public:
     ScratchFolder();
@@ -26,7 +27,11 @@ bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // The names in a folder, sorted, without "." and ".."; empty for a missing folder.
 std::vector<std::string> FolderEntries(const std::string& folder);
-// Removes a folder and everything in it, clearing read-only attributes first; test clean-up only.
+// Removes a file, or a folder and everything in it, clearing read-only attributes first; test
+// clean-up only. Paths below an absolute one may be longer than MAX_PATH. A link to a folder is
+// removed itself, never entered.
 void RemoveTree(const std::string& path);
 // The folder that holds the running test program.
 std::string TestProgramFolder();
+// The running test program's file name without its extension, such as "e2e_tests".
+std::string TestProgramName();
