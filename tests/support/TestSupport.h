@@ -1,6 +1,7 @@
 // Helpers shared by the test programs: scratch folders and whole-file reads and writes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,22 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 // clean-up only. Paths below an absolute one may be longer than MAX_PATH. A link to a folder is
 // removed itself, never entered.
 void RemoveTree(const std::string& path);
+// What ErrorMessageOf gives for an action that raises nothing.
+inline const std::string NoError = "<no error>";
+
+// The message of the error of type Error (one of the project's exception classes) that Action
+// raises; NoError when it raises none. Any other exception passes on.
+template <typename Error>
+std::string ErrorMessageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.Message();
+    }
+    return NoError;
+}
+
 // The folder that holds the running test program.
 std::string TestProgramFolder();
 // The running test program's file name without its extension, such as "e2e_tests".
