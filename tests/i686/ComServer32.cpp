@@ -7,6 +7,7 @@
 #include <new>
 
 #include "ComServer32.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -97,13 +98,12 @@ extern "C" HRESULT __stdcall DllRegisterServer()
     char path[MAX_PATH];
     const DWORD length = GetModuleFileNameA(ownModule, path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return E_FAIL;
-    HKEY key = nullptr;
+    UniqueHKey key;
     HRESULT result = ResultOf(RegCreateKeyExA(HKEY_CLASSES_ROOT, ComServer32ServerKey, 0, nullptr, 0, KEY_WRITE,
-                                              nullptr, &key, nullptr));
+                                              nullptr, key.put(), nullptr));
     if (FAILED(result)) return result;
-    result = WriteString(key, nullptr, path, length);
-    if (SUCCEEDED(result)) result = WriteString(key, "ThreadingModel", "Apartment", 9);
-    RegCloseKey(key);
+    result = WriteString(key.get(), nullptr, path, length);
+    if (SUCCEEDED(result)) result = WriteString(key.get(), "ThreadingModel", "Apartment", 9);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RegistryValues.h"
 #include "StackCall.h"
 #include "TestSupport.h"
 #include "VarnelImports.h"
