@@ -9,6 +9,7 @@
 #include "Console.h"
 #include "FrontEnd.h"
 #include "Path.h"
+#include "ProgramRun.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -28,11 +29,7 @@ struct TPipe {
     std::string Receive()
     {
         Write.reset();
-        std::string bytes;
-        char buffer[1024];
-        DWORD read = 0;
-        while (ReadFile(Read.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-        return bytes;
+        return ReadToEnd(Read.get());
     }
     UniqueHandle Read;
     UniqueHandle Write;

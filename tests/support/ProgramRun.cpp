@@ -26,15 +26,6 @@ TPipe MakePipe(bool childReads)
     return pipe;
 }
 
-std::string ReadToEnd(HANDLE handle)
-{
-    std::string bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(handle, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-    return bytes;
-}
-
 void WriteAll(HANDLE handle, const std::string& bytes)
 {
     DWORD written = 0;
@@ -106,3 +97,12 @@ TProgramRun RunProgramWithOpenInput(const std::string& commandLine, const std::s
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string ReadToEnd(HANDLE handle)
+{
+    std::string bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(handle, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+    return bytes;
+}

@@ -26,5 +26,9 @@ TProgramRun RunProgramWithBrokenOutput(const std::string& commandLine);
 // may hold a pipe: a program that waits for more input runs into the time limit.
 TProgramRun RunProgramWithOpenInput(const std::string& commandLine, const std::string& input = std::string());
 
+// Every byte that Handle gives until its end: the end of a file, or of a pipe whose writing
+// ends are all closed.
+std::string ReadToEnd(HANDLE handle);
+
 // Puts Text in double quotes, for a path in a command line.
 std::string Quoted(const std::string& text);

@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 
+#include "ProgramRun.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -78,11 +79,7 @@ std::string ReadWholeFile(const std::string& path)
 {
     UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) throw std::runtime_error("cannot open " + path);
-    std::string bytes;
-    char buffer[65536];
-    DWORD read = 0;
-    while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-    return bytes;
+    return ReadToEnd(file.get());
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes)
