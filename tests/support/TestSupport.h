@@ -1,4 +1,5 @@
-// Helpers shared by the test programs: scratch folders and whole-file reads and writes.
+// Helpers shared by the test programs: scratch folders, whole-file reads and writes, and the
+// messages of expected errors.
 #pragma once
 
 #include <functional>
@@ -32,6 +33,7 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 // clean-up only. Paths below an absolute one may be longer than MAX_PATH. A link to a folder is
 // removed itself, never entered.
 void RemoveTree(const std::string& path);
+
 // What ErrorMessageOf gives for an action that raises nothing.
 inline const std::string NoError = "<no error>";
 
