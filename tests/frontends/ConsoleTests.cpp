@@ -14,13 +14,7 @@
 
 namespace {
 struct TPipe {
-    TPipe()
-    {
-        HANDLE read = nullptr, write = nullptr;
-        CreatePipe(&read, &write, nullptr, 0);
-        Read.reset(read);
-        Write.reset(write);
-    }
+    TPipe() { CreatePipe(Read.put(), Write.put(), nullptr, 0); }
     void Send(const std::string& bytes)
     {
         DWORD written = 0;
