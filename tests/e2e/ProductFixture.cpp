@@ -75,10 +75,8 @@ std::string E2eProduct::RegistrationKey() const { return UninstallRoot + id_; }
 
 void E2eProduct::RemoveTestKeys()
 {
-    RegDeleteTreeA(HKEY_CURRENT_USER, UserKey().c_str());
-    RegDeleteKeyA(HKEY_CURRENT_USER, UserKey().c_str());
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, RegistrationKey().c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, RegistrationKey().c_str());
+    RemoveRegistryKey(HKEY_CURRENT_USER, UserKey());
+    RemoveRegistryKey(HKEY_LOCAL_MACHINE, RegistrationKey());
 }
 
 void E2eProduct::WriteSources()

@@ -54,8 +54,8 @@ VarnelBool RunResult(const TStackCall& call) { return static_cast<VarnelBool>(ca
 
 void RemoveProjectKeys()
 {
-    RegDeleteKeyA(HKEY_CURRENT_USER, UserKey.c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, RegistrationKey.c_str());
+    RemoveRegistryKey(HKEY_CURRENT_USER, UserKey);
+    RemoveRegistryKey(HKEY_LOCAL_MACHINE, RegistrationKey);
 }
 
 }  // namespace

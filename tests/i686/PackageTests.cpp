@@ -31,8 +31,8 @@ std::string PackageFolder()
 
 void RemoveProjectState()
 {
-    RegDeleteKeyA(HKEY_CURRENT_USER, UserKey);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, RegistrationKey);
+    RemoveRegistryKey(HKEY_CURRENT_USER, UserKey);
+    RemoveRegistryKey(HKEY_LOCAL_MACHINE, RegistrationKey);
     RemoveComServer32Class();
 }
 

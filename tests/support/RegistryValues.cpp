@@ -30,6 +30,13 @@ bool RegistryKeyExists(HKEY root, const std::string& key)
     return RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, opened.put()) == ERROR_SUCCESS;
 }
 
+void RemoveRegistryKey(HKEY root, const std::string& key)
+{
+    // RegDeleteTreeA surely empties the key; RegDeleteKeyA makes sure the key itself goes too.
+    RegDeleteTreeA(root, key.c_str());
+    RegDeleteKeyA(root, key.c_str());
+}
+
 bool WriteRegistryString(HKEY root, const std::string& key, const std::string& name, const std::string& value)
 {
     UniqueHKey opened;
