@@ -16,6 +16,7 @@
 
 #include "FileTimes.h"
 #include "ProgramRun.h"
+#include "RegistryKeys.h"
 #include "RegistryValues.h"
 #include "TestSupport.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RegistryKeys.h"
 #include "RegistryValues.h"
 #include "StackCall.h"
 #include "TestSupport.h"

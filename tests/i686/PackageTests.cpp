@@ -12,6 +12,7 @@
 #include "ComClient.h"
 #include "ComServer32.h"
 #include "ProgramRun.h"
+#include "RegistryKeys.h"
 #include "RegistryValues.h"
 #include "TestSupport.h"
 
