@@ -83,7 +83,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     return TRUE;
 }
 
-extern "C" __declspec(dllexport) HRESULT __stdcall DllGetClassObject(REFCLSID classId, REFIID interfaceId,
+extern "C" HRESULT __stdcall DllGetClassObject(REFCLSID classId, REFIID interfaceId,
                                                                      void** object)
 {
     if (!object) return E_POINTER;
@@ -96,12 +96,12 @@ extern "C" __declspec(dllexport) HRESULT __stdcall DllGetClassObject(REFCLSID cl
     return result;
 }
 
-extern "C" __declspec(dllexport) HRESULT __stdcall DllCanUnloadNow()
+extern "C" HRESULT __stdcall DllCanUnloadNow()
 {
     return liveObjects == 0 ? S_OK : S_FALSE;
 }
 
-extern "C" __declspec(dllexport) HRESULT __stdcall DllRegisterServer()
+extern "C" HRESULT __stdcall DllRegisterServer()
 {
     const std::string classKey = ClassKey;
     const bool written = SetString(classKey, nullptr, ClassName) &&
@@ -114,7 +114,7 @@ extern "C" __declspec(dllexport) HRESULT __stdcall DllRegisterServer()
     return written ? S_OK : SELFREG_E_CLASS;
 }
 
-extern "C" __declspec(dllexport) HRESULT __stdcall DllUnregisterServer()
+extern "C" HRESULT __stdcall DllUnregisterServer()
 {
     // A key that is already gone is no failure: the server is unregistered either way.
     for (const char* key : {ClassKey, ProgIdKey}) {

@@ -14,8 +14,6 @@
 namespace {
 using Names = std::vector<std::string>;
 
-std::string Line(const std::string& text) { return text + "\r\n"; }
-
 std::string Replaced(std::string text, const std::string& from, const std::string& to)
 {
     const std::string::size_type at = text.find(from);
@@ -35,15 +33,15 @@ protected:
         const TProgramRun install = RunPackage(Quoted(Target()), "\r\n");
         ASSERT_EQ(StandardInstallOutput(Target()), install.Output);
         ASSERT_EQ(0u, install.ExitCode);
-        EXPECT_EQ(Names{}, SortedEntries(TemporaryFolder()));
+        EXPECT_EQ(Names{}, FolderEntries(TemporaryFolder()));
     }
 
     // What the uninstaller's copy leaves: its own folder, with the copy and the library, which the
     // system removes at the next restart.
     void RemoveCopyFolders()
     {
-        for (const std::string& name : SortedEntries(TemporaryFolder())) {
-            EXPECT_EQ((Names{"UnInstall.exe", "Varnel.dll"}), SortedEntries(TemporaryFolder() + "\\" + name));
+        for (const std::string& name : FolderEntries(TemporaryFolder())) {
+            EXPECT_EQ((Names{"UnInstall.exe", "Varnel.dll"}), FolderEntries(TemporaryFolder() + "\\" + name));
             RemoveTree(TemporaryFolder() + "\\" + name);
         }
     }
@@ -71,7 +69,7 @@ TEST_F(E2eCleanRun, UsersOwnFileKeepsOnlyItselfAndTheFolder)
     const TProgramRun uninstall = RunUninstaller(Target());
     EXPECT_EQ(StandardUninstallOutput(Target()), uninstall.Output);
     EXPECT_EQ(0u, uninstall.ExitCode);
-    EXPECT_EQ(Names{"settings.ini"}, SortedEntries(Target()));
+    EXPECT_EQ(Names{"settings.ini"}, FolderEntries(Target()));
     EXPECT_EQ("[mine]\r\n", ReadWholeFile(Target() + "\\settings.ini"));
     RemoveCopyFolders();
 }
@@ -88,8 +86,8 @@ TEST_F(E2eCleanRun, FailedUninstallKeepsEverythingForASecondRun)
     EXPECT_EQ(UninstallBanner + Line("Uninstall failed: Invalid install file version") + ClosingPrompt, failed.Output);
     EXPECT_EQ(1u, failed.ExitCode);
     EXPECT_EQ((Names{"Data", "UnInstall.exe", "UnInstall.xml", "Varnel.dll", "probe.exe", "readme.txt"}),
-              SortedEntries(Target()));
-    EXPECT_EQ(Name(), RegistryString(HKEY_LOCAL_MACHINE, RegistrationKey(), "DisplayName"));
+              FolderEntries(Target()));
+    EXPECT_EQ(Name(), ReadRegistryString(HKEY_LOCAL_MACHINE, RegistrationKey(), "DisplayName"));
 
     WriteWholeFile(scriptFile, script);
     const TProgramRun again = RunUninstaller(Target());
@@ -123,7 +121,7 @@ TEST_F(E2eCleanRun, InstallExitCodesOfEveryOutcomeLeaveNothingInTheTemporaryFold
         const TProgramRun run = RunPackage(c.Arguments, "\r\n");
         EXPECT_EQ(InstallBanner + c.Start, run.Output.substr(0, InstallBanner.size() + c.Start.size()));
         EXPECT_EQ(c.ExitCode, run.ExitCode);
-        EXPECT_EQ(Names{}, SortedEntries(TemporaryFolder()));
+        EXPECT_EQ(Names{}, FolderEntries(TemporaryFolder()));
         ExpectOnlyPackageLeft();
     }
     EXPECT_FALSE(DirectoryExists(folder / "Other"));

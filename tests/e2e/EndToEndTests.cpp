@@ -13,11 +13,6 @@
 #include "PackageFormat.h"
 #include "ProductFixture.h"
 
-namespace {
-std::string Line(const std::string& text) { return text + "\r\n"; }
-
-}
-
 TEST_F(E2eProduct, InstallsIntoQuotedFolderArgumentAndUninstallsCompletely)
 {
     WriteSources();
@@ -101,7 +96,7 @@ TEST_F(E2eProduct, LongPromptAnswerIsCutTo255Characters)
     EXPECT_EQ(succeeded ? 0u : 1u, install.ExitCode);
     ExpectOnlyPackageLeft();
     EXPECT_FALSE(DirectoryExists(defaultFolder));
-    RemoveLongTree(cut);
+    RemoveTree(cut);
     EXPECT_FALSE(DirectoryExists(cut));
 }
 
@@ -175,7 +170,7 @@ TEST_F(E2eProduct, SeveralGroupsInstallAndUninstallWithThePackageBuilderProgram)
               GetFileAttributesA((target + "\\Logs\\log.txt").c_str()));
     EXPECT_EQ(FileDosDateTime(SourceFolder() + "\\readme.txt"), FileDosDateTime(target + "\\Logs\\log.txt"));
     EXPECT_EQ(QuotedIfBlank(target + "\\UnInstall.exe"),
-              RegistryString(HKEY_LOCAL_MACHINE, RegistrationKey(), "UninstallString"));
+              ReadRegistryString(HKEY_LOCAL_MACHINE, RegistrationKey(), "UninstallString"));
 
     // Files the product made itself after the install go with a folder removed with all contents.
     CreateDirectoryA((target + "\\Logs\\Old").c_str(), nullptr);
@@ -194,7 +189,7 @@ TEST_F(E2eProduct, SeveralGroupsInstallAndUninstallWithThePackageBuilderProgram)
     EXPECT_EQ(expectedUninstall, uninstall.Output);
     EXPECT_EQ(0u, uninstall.ExitCode);
     EXPECT_FALSE(DirectoryExists(target));
-    EXPECT_FALSE(RegistryKeyPresent(HKEY_LOCAL_MACHINE, RegistrationKey()));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, RegistrationKey()));
 }
 
 TEST_F(E2eProduct, InstallIntoThePackagesOwnFolderKeepsTheUninstaller)

@@ -11,11 +11,12 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "FileTimes.h"
 #include "ProgramRun.h"
+#include "RegistryReading.h"
 #include "TestSupport.h"
 
 // How the project chooses its installation folder.
@@ -23,6 +24,9 @@ struct TFolderChoice {
     std::string InstPath;   // the root's instpath
     int InstPathEdit = 2;   // the root's instpathedit
 };
+
+// The arguments of the standard project's program run at install.
+extern const std::string StandardInstallRun;
 
 class E2eProduct : public ::testing::Test {
 protected:
@@ -43,8 +47,9 @@ protected:
     void WriteSources();
     // The standard project: a Main group with UnInstall.exe, probe.exe and readme.txt, a Data
     // sub-folder group, a user registry key with the installation folder, probe.exe run at
-    // install and at uninstall.
-    std::string StandardProject(const TFolderChoice& choice) const;
+    // install (with the arguments of InstallRun, <cmd> elements) and at uninstall.
+    std::string StandardProject(const TFolderChoice& choice,
+                                const std::string& installRun = StandardInstallRun) const;
     // Writes Project as source\project.xml and builds the package with the builder library.
     void BuildPackage(const std::string& project);
 
@@ -57,6 +62,9 @@ protected:
     // offered at the prompt, when there is one.
     std::string StandardInstallOutput(const std::string& folder,
                                       const std::optional<std::string>& promptDefault = std::nullopt) const;
+    // Its lines up to the program run: the folder, the files and the registry keys.
+    std::string StandardInstallSteps(const std::string& folder,
+                                     const std::optional<std::string>& promptDefault = std::nullopt) const;
     std::string StandardUninstallOutput(const std::string& folder) const;
 
     // Checks of the standard project's effects.
@@ -79,20 +87,8 @@ extern const std::string UninstallBanner;
 extern const std::string QueryPrompt;
 extern const std::string ClosingPrompt;  // empty line, then "Press return to exit" without line end
 
-// The DOS date-time of a moment given in local time.
-int32_t DosDateTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second);
-// The last-write time of a file as a local DOS date-time; -1 when the file cannot be opened.
-int32_t FileDosDateTime(const std::string& path);
-// Sets the file's last-write time to a local moment.
-void SetFileLocalTime(const std::string& path, WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second);
-
-std::optional<std::string> RegistryString(HKEY root, const std::string& key, const std::string& name);
-std::optional<DWORD> RegistryInteger(HKEY root, const std::string& key, const std::string& name);
-bool RegistryKeyPresent(HKEY root, const std::string& key);
-
-// Removes a folder tree whose paths may be longer than MAX_PATH, through the wide functions and
-// the "\\?\" prefix; Path must be absolute.
-void RemoveLongTree(const std::string& path);
+// Text as one console line.
+inline std::string Line(const std::string& text) { return text + "\r\n"; }
 
 // Text in double quotes when it holds a blank, as the engine writes command lines.
 std::string QuotedIfBlank(const std::string& text);

@@ -472,7 +472,7 @@ TEST_F(HalvernPlugin, RefusesOtherInterfacesAndEmptyArguments)
 
 TEST_F(HalvernPlugin, PassesOnTheServersOwnResult)
 {
-    ProgramScratchFolder scratch;
+    ScratchFolder scratch;
     void* object = nullptr;
     ASSERT_EQ(create(&IID_IComServerRegistrar, &object), S_OK);
     auto* registrar = static_cast<IComServerRegistrar*>(object);

@@ -42,31 +42,6 @@ int32_t DosDateTime(int year, int month, int day, int hour, int minute, int seco
     return PackageFormat::MakeDosDateTime(year, month, day, hour, minute, second);
 }
 
-int32_t FileDosDateTime(const std::string& path)
-{
-    const UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, 0, nullptr));
-    if (!file)
-        return -1;
-    FILETIME written, local;
-    WORD date = 0, time = 0;
-    const bool ok = GetFileTime(file.get(), nullptr, nullptr, &written) && FileTimeToLocalFileTime(&written, &local) &&
-                    FileTimeToDosDateTime(&local, &date, &time);
-    return ok ? static_cast<int32_t>((static_cast<uint32_t>(date) << 16) | time) : -1;
-}
-
-void SetFileDosDateTime(const std::string& path, int32_t dosDateTime)
-{
-    FILETIME local, utc;
-    DosDateTimeToFileTime(static_cast<WORD>(static_cast<uint32_t>(dosDateTime) >> 16),
-                          static_cast<WORD>(dosDateTime & 0xFFFF), &local);
-    LocalFileTimeToFileTime(&local, &utc);
-    const UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file)
-        throw std::runtime_error("cannot open " + path);
-    SetFileTime(file.get(), nullptr, nullptr, &utc);
-}
-
 uint32_t FileAttributes(const std::string& path)
 {
     return GetFileAttributesA(path.c_str());
@@ -98,50 +73,6 @@ std::string FileTag(int32_t pos, size_t size, const std::string& name, const std
 {
     return "<file pos=\"" + std::to_string(pos) + "\" size=\"" + std::to_string(size) + "\" " + extra + ">" +
            name + "</file>\r\n";
-}
-
-namespace {
-// "Suite.Name" of the running test, as a folder name: a parameterised test's slashes become
-// underscores.
-std::string CurrentTestName()
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "global";
-    std::replace(name.begin(), name.end(), '/', '_');
-    return name;
-}
-
-// The running program's file name without its folder and its ".exe".
-std::string ProgramBaseName()
-{
-    const std::string file = ExtractFileName(ProgramFileName());
-    return file.substr(0, file.rfind('.'));
-}
-
-std::string CurrentFolder()
-{
-    char current[MAX_PATH];
-    const DWORD length = GetCurrentDirectoryA(MAX_PATH, current);
-    return std::string(current, length);
-}
-}
-
-ProgramScratchFolder::ProgramScratchFolder()
-{
-    const std::string scratch = CurrentFolder() + "\\scratch";
-    const std::string program = scratch + "\\" + ProgramBaseName();
-    path_ = program + "\\" + CurrentTestName();
-    RemoveTree(path_);
-    for (const std::string& folder : {scratch, program}) CreateDirectoryA(folder.c_str(), nullptr);
-    if (!CreateDirectoryA(path_.c_str(), nullptr))
-        throw std::runtime_error("cannot create scratch folder " + path_);
-}
-
-ProgramScratchFolder::~ProgramScratchFolder() { RemoveTree(path_); }
-
-void ProgramScratchFolder::Empty() const
-{
-    for (const std::string& name : FolderEntries(path_)) RemoveTree(*this / name);
 }
 
 void ScriptFixture::WriteScript(const std::string& text, const std::string& blob)

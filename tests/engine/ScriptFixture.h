@@ -1,5 +1,5 @@
-// Building blocks for engine tests: data blobs of stored and zlib members, DOS date-times of
-// real files, script elements, and the fixture every engine test derives from: a script run
+// Building blocks for engine tests: data blobs of stored and zlib members, DOS date-times,
+// script elements, and the fixture every engine test derives from: a script run
 // through the real library in a scratch folder of the test's own.
 #pragma once
 
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "FileTimes.h"
+#include "TestSupport.h"
 #include "VarnelLibrary.h"
 
 // A data blob built member by member; each Add returns the member's offset.
@@ -27,9 +29,6 @@ std::string Compress(const std::string& content);
 
 // DOS date-time: date in the high 16 bits, time (2-second steps) in the low 16 bits.
 int32_t DosDateTime(int year, int month, int day, int hour, int minute, int second);
-// The last-write time of a file as a DOS date-time in local time; -1 when it cannot be read.
-int32_t FileDosDateTime(const std::string& path);
-void SetFileDosDateTime(const std::string& path, int32_t dosDateTime);
 uint32_t FileAttributes(const std::string& path);
 
 // The key of the list of installed programs, where an install run registers its uninstaller.
@@ -48,32 +47,13 @@ std::string Qiv(const std::string& parameters, const std::string& body);
 // A <file> element of a group, on a line of its own.
 std::string FileTag(int32_t pos, size_t size, const std::string& name, const std::string& extra = "");
 
-// A folder of the current test's own inside one of the test program's own, so that neither two
-// tests nor two test programs ever share one: <current folder>\scratch\<program>\<suite.test>.
-// Emptied when created, removed when destroyed. Its path is absolute and ends without a backslash.
-class ProgramScratchFolder {
-public:
-    ProgramScratchFolder();
-    ~ProgramScratchFolder();
-    ProgramScratchFolder(const ProgramScratchFolder&) = delete;
-    ProgramScratchFolder& operator=(const ProgramScratchFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
-    // Removes everything in the folder, for a new case of the same test.
-    void Empty() const;
-
-private:
-    std::string path_;
-};
-
 // One engine test: the real library with recording callbacks, and a scratch folder in which
 // each run's script and data blob are written before the run.
 class ScriptFixture : public ::testing::Test {
 protected:
     ScriptFixture() { lib.RecordCallbacks(); }
 
-    ProgramScratchFolder scratch;
+    ScratchFolder scratch;
     std::string script = scratch / "Install.xml";
     std::string data = scratch / "data.bin";
     VarnelLibrary lib;

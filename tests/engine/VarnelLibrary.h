@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "RegistryReading.h"  // what a run writes to the registry is read back with these
 #include "UniqueHandle.h"
 #include "VarnelApi.h"
 

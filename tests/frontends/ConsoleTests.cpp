@@ -9,17 +9,12 @@
 #include "Console.h"
 #include "FrontEnd.h"
 #include "Path.h"
+#include "ProgramRun.h"
 #include "UniqueHandle.h"
 
 namespace {
 struct TPipe {
-    TPipe()
-    {
-        HANDLE read = nullptr, write = nullptr;
-        CreatePipe(&read, &write, nullptr, 0);
-        Read.reset(read);
-        Write.reset(write);
-    }
+    TPipe() { CreatePipe(Read.put(), Write.put(), nullptr, 0); }
     void Send(const std::string& bytes)
     {
         DWORD written = 0;
@@ -28,11 +23,7 @@ struct TPipe {
     std::string Receive()
     {
         Write.reset();
-        std::string bytes;
-        char buffer[1024];
-        DWORD read = 0;
-        while (ReadFile(Read.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-        return bytes;
+        return ReadToEnd(Read.get());
     }
     UniqueHandle Read;
     UniqueHandle Write;

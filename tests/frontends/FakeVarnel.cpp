@@ -23,6 +23,8 @@
 #include <fstream>
 #include <string>
 
+#include "UniqueHandle.h"
+
 namespace {
 TMsgProc MsgProc = nullptr;
 TQueryProc QueryProc = nullptr;
@@ -71,19 +73,17 @@ std::string OwnFolderSecurity()
     if (!GetFileSecurityA(folder.c_str(), parts, descriptor.data(), size, &size) ||
         !ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor.data(), SDDL_REVISION_1, parts, &text, nullptr))
         return "unreadable";
-    const std::string result = text;
-    LocalFree(text);
-    return result;
+    const UniqueLocalMemory owned(text);
+    return text;
 }
 
 int ArrivedCount(const std::string& folder)
 {
     int count = 0;
     WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((folder + "\\arrived-*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return 0;
-    do ++count; while (FindNextFileA(find, &entry));
-    FindClose(find);
+    const UniqueFind find(FindFirstFileA((folder + "\\arrived-*").c_str(), &entry));
+    if (!find) return 0;
+    do ++count; while (FindNextFileA(find.get(), &entry));
     return count;
 }
 
@@ -116,9 +116,8 @@ VarnelBool Run(const char* scriptFile, const char* dataFile, const char* install
         if (command == "query") Query(argument);
         if (command == "uninstaller") LeaveUninstaller(argument);
         if (command == "load") {
-            HMODULE library = LoadLibraryA(argument.c_str());
+            const UniqueModule library(LoadLibraryA(argument.c_str()));
             Report((library ? "Loaded " : "Cannot load ") + argument);
-            if (library) FreeLibrary(library);
         }
         if (command == "security") Report("Folder security: " + OwnFolderSecurity());
         if (command == "rendezvous") Report(Rendezvous(argument) ? "Met" : "Alone");

@@ -95,8 +95,8 @@ protected:
 
     void ExpectNothingLeft()
     {
-        EXPECT_EQ(std::vector<std::string>{}, SortedEntries(TemporaryFolder()));
-        EXPECT_EQ((std::vector<std::string>{"Install.exe", "tmp"}), SortedEntries(folder.Path()));
+        EXPECT_EQ(std::vector<std::string>{}, FolderEntries(TemporaryFolder()));
+        EXPECT_EQ((std::vector<std::string>{"Install.exe", "tmp"}), FolderEntries(folder.Path()));
     }
 
     ScratchFolder folder;
@@ -260,7 +260,7 @@ TEST_F(InstallProgram, UsersFilesNamedAsTheExtractedOnesStayUntouched)
     EXPECT_EQ(Banner + "working\r\nSuccess\r\n" + ClosingPrompt, run.Output);
     EXPECT_EQ(0u, run.ExitCode);
     for (const auto& [name, bytes] : files) EXPECT_EQ(bytes, ReadWholeFile(folder / name)) << name;
-    EXPECT_EQ(std::vector<std::string>{}, SortedEntries(TemporaryFolder()));
+    EXPECT_EQ(std::vector<std::string>{}, FolderEntries(TemporaryFolder()));
 }
 
 TEST_F(InstallProgram, TwoPackagesRunAtOnceFromOneFolder)
@@ -282,7 +282,7 @@ TEST_F(InstallProgram, TwoPackagesRunAtOnceFromOneFolder)
     }
     // Each run had a folder of its own.
     EXPECT_NE(first.Output, second.Output);
-    EXPECT_EQ(std::vector<std::string>{}, SortedEntries(TemporaryFolder()));
+    EXPECT_EQ(std::vector<std::string>{}, FolderEntries(TemporaryFolder()));
 }
 
 TEST_F(InstallProgram, PackageInReadOnlyFolderInstalls)
@@ -300,8 +300,8 @@ TEST_F(InstallProgram, PackageInReadOnlyFolderInstalls)
     SetFileAttributesA(packageFolder.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(Banner + "works\r\nSuccess\r\n" + ClosingPrompt, run.Output);
     EXPECT_EQ(0u, run.ExitCode);
-    EXPECT_EQ(std::vector<std::string>{"Install.exe"}, SortedEntries(packageFolder));
-    EXPECT_EQ(std::vector<std::string>{}, SortedEntries(TemporaryFolder()));
+    EXPECT_EQ(std::vector<std::string>{"Install.exe"}, FolderEntries(packageFolder));
+    EXPECT_EQ(std::vector<std::string>{}, FolderEntries(TemporaryFolder()));
 }
 
 TEST_F(InstallProgram, PrivateFolderIsWritableByAdministratorsAndSystemOnly)

@@ -47,10 +47,10 @@ protected:
     // asked for; nothing else is left in the temporary folder.
     void ExpectCopyLeftForRestart()
     {
-        const Names folders = SortedEntries(TemporaryFolder());
+        const Names folders = FolderEntries(TemporaryFolder());
         ASSERT_EQ(1u, folders.size());
         const std::string copyFolder = TemporaryFolder() + "\\" + folders[0];
-        EXPECT_EQ((Names{"UnInstall.exe", "Varnel.dll"}), SortedEntries(copyFolder));
+        EXPECT_EQ((Names{"UnInstall.exe", "Varnel.dll"}), FolderEntries(copyFolder));
         const Names pending = PendingRemovalsAtRestart();
         for (const std::string& path : {copyFolder + "\\UnInstall.exe", copyFolder + "\\Varnel.dll", copyFolder})
             EXPECT_NE(pending.end(), std::find(pending.begin(), pending.end(), path)) << path;
@@ -93,7 +93,7 @@ TEST_F(UnInstallProgram, RunReportsOutcomeAndRemovesTheUninstallerAfterSuccess)
         EXPECT_EQ("", run.ErrorOutput);
         EXPECT_EQ(c.ExitCode, run.ExitCode);
         EXPECT_EQ(!c.Left.empty(), DirectoryExists(AppFolder()));
-        EXPECT_EQ(c.Left, SortedEntries(AppFolder()));
+        EXPECT_EQ(c.Left, FolderEntries(AppFolder()));
         ExpectCopyLeftForRestart();
     }
 }
@@ -105,7 +105,7 @@ TEST_F(UnInstallProgram, UsersOwnFileKeepsOnlyItselfAndTheFolder)
     const TProgramRun run = RunUninstaller();
     EXPECT_EQ(Banner + "Success: \r\n" + ClosingPrompt, run.Output);
     EXPECT_EQ(0u, run.ExitCode);
-    EXPECT_EQ(Names{"notes.txt"}, SortedEntries(AppFolder()));
+    EXPECT_EQ(Names{"notes.txt"}, FolderEntries(AppFolder()));
     EXPECT_EQ("mine", ReadWholeFile(AppFolder() + "\\notes.txt"));
     ExpectCopyLeftForRestart();
 }
@@ -115,7 +115,7 @@ TEST_F(UnInstallProgram, MissingScriptIsReportedAsFailure)
     const TProgramRun run = RunUninstaller();
     EXPECT_EQ(Banner + "Uninstall failed: Cannot open file " + ScriptFile() + "\r\n" + ClosingPrompt, run.Output);
     EXPECT_EQ(1u, run.ExitCode);
-    EXPECT_EQ((Names{"UnInstall.exe", "Varnel.dll"}), SortedEntries(AppFolder()));
+    EXPECT_EQ((Names{"UnInstall.exe", "Varnel.dll"}), FolderEntries(AppFolder()));
     ExpectCopyLeftForRestart();
 }
 
@@ -138,7 +138,7 @@ TEST_F(UnInstallProgram, WithoutAPrivateFolderTheUninstallRunsInPlace)
     EXPECT_EQ(Banner + "Script [" + ScriptFile() + "] data null path null\r\nSuccess: \r\n" + ClosingPrompt, run.Output);
     EXPECT_EQ(0u, run.ExitCode);
     // The running program and its library cannot go.
-    EXPECT_EQ((Names{"UnInstall.exe", "Varnel.dll"}), SortedEntries(AppFolder()));
+    EXPECT_EQ((Names{"UnInstall.exe", "Varnel.dll"}), FolderEntries(AppFolder()));
 }
 
 TEST_F(UnInstallProgram, OutputErrorEndsProgramWithErrorNumber)
@@ -147,5 +147,5 @@ TEST_F(UnInstallProgram, OutputErrorEndsProgramWithErrorNumber)
     const TProgramRun run = RunProgramWithBrokenOutput(Quoted(ProgramFile()));
     EXPECT_TRUE(run.ExitCode == ERROR_NO_DATA || run.ExitCode == ERROR_BROKEN_PIPE) << run.ExitCode;
     EXPECT_EQ(0u, run.ErrorOutput.find("I/O error " + std::to_string(run.ExitCode) + ": ")) << run.ErrorOutput;
-    EXPECT_EQ((Names{"UnInstall.exe", "UnInstall.xml", "Varnel.dll"}), SortedEntries(AppFolder()));
+    EXPECT_EQ((Names{"UnInstall.exe", "UnInstall.xml", "Varnel.dll"}), FolderEntries(AppFolder()));
 }

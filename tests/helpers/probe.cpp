@@ -18,23 +18,9 @@
 #include <cstring>
 #include <string>
 
+#include "HelperRecord.h"
+
 namespace {
-void WriteTextFile(const std::string& path, const std::string& text)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-std::string Environment(const char* name)
-{
-    char value[4096];
-    const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
-    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
-}
-
 UINT ParseCode(const std::string& text)
 {
     return static_cast<UINT>(std::strtoll(text.c_str(), nullptr, 0));
@@ -42,14 +28,13 @@ UINT ParseCode(const std::string& text)
 
 void HoldUntilInputEnds(const std::string& path)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    const char* reply = file == INVALID_HANDLE_VALUE ? "failed\r\n" : "held\r\n";
+    const UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    const char* reply = file ? "held\r\n" : "failed\r\n";
     DWORD count = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), reply, static_cast<DWORD>(std::strlen(reply)), &count, nullptr);
     char buffer[64];
     while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &count, nullptr) && count > 0) {
     }
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 }
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "ComServer32.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -92,27 +93,26 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 }
 
 // Names this very file as the class's server, wherever it was installed.
-extern "C" __declspec(dllexport) HRESULT __stdcall DllRegisterServer()
+extern "C" HRESULT __stdcall DllRegisterServer()
 {
     char path[MAX_PATH];
     const DWORD length = GetModuleFileNameA(ownModule, path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return E_FAIL;
-    HKEY key = nullptr;
+    UniqueHKey key;
     HRESULT result = ResultOf(RegCreateKeyExA(HKEY_CLASSES_ROOT, ComServer32ServerKey, 0, nullptr, 0, KEY_WRITE,
-                                              nullptr, &key, nullptr));
+                                              nullptr, key.put(), nullptr));
     if (FAILED(result)) return result;
-    result = WriteString(key, nullptr, path, length);
-    if (SUCCEEDED(result)) result = WriteString(key, "ThreadingModel", "Apartment", 9);
-    RegCloseKey(key);
+    result = WriteString(key.get(), nullptr, path, length);
+    if (SUCCEEDED(result)) result = WriteString(key.get(), "ThreadingModel", "Apartment", 9);
     return result;
 }
 
-extern "C" __declspec(dllexport) HRESULT __stdcall DllUnregisterServer()
+extern "C" HRESULT __stdcall DllUnregisterServer()
 {
     return ResultOf(RemoveComServer32Class());
 }
 
-extern "C" __declspec(dllexport) HRESULT __stdcall DllGetClassObject(REFCLSID classId, REFIID iid, void** object)
+extern "C" HRESULT __stdcall DllGetClassObject(REFCLSID classId, REFIID iid, void** object)
 {
     if (!object) return E_POINTER;
     *object = nullptr;
@@ -120,7 +120,7 @@ extern "C" __declspec(dllexport) HRESULT __stdcall DllGetClassObject(REFCLSID cl
     return factory.QueryInterface(iid, object);
 }
 
-extern "C" __declspec(dllexport) HRESULT __stdcall DllCanUnloadNow()
+extern "C" HRESULT __stdcall DllCanUnloadNow()
 {
     return serverLocks == 0 ? S_OK : S_FALSE;
 }

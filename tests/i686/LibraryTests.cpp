@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RegistryReading.h"
 #include "StackCall.h"
 #include "TestSupport.h"
 #include "VarnelImports.h"
@@ -53,8 +54,8 @@ VarnelBool RunResult(const TStackCall& call) { return static_cast<VarnelBool>(ca
 
 void RemoveProjectKeys()
 {
-    RegDeleteKeyA(HKEY_CURRENT_USER, UserKey.c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, RegistrationKey.c_str());
+    DeleteRegistryTree(HKEY_CURRENT_USER, UserKey);
+    DeleteRegistryTree(HKEY_LOCAL_MACHINE, RegistrationKey);
 }
 
 }  // namespace

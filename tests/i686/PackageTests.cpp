@@ -6,15 +6,14 @@
 
 #include <windows.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "ComClient.h"
 #include "ComServer32.h"
 #include "ProgramRun.h"
+#include "RegistryReading.h"
 #include "TestSupport.h"
-#include "VarnelLibrary.h"
 
 namespace {
 
@@ -30,19 +29,10 @@ std::string PackageFolder()
     return programs.substr(0, programs.find_last_of('\\')) + "\\package32";
 }
 
-std::optional<DWORD> ReadRegistryInteger(HKEY root, const std::string& key, const std::string& name)
-{
-    DWORD value = 0;
-    DWORD size = sizeof value;
-    if (RegGetValueA(root, key.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    return value;
-}
-
 void RemoveProjectState()
 {
-    RegDeleteKeyA(HKEY_CURRENT_USER, UserKey);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, RegistrationKey);
+    DeleteRegistryTree(HKEY_CURRENT_USER, UserKey);
+    DeleteRegistryTree(HKEY_LOCAL_MACHINE, RegistrationKey);
     RemoveComServer32Class();
 }
 
@@ -55,7 +45,7 @@ void ExpectInstalled(const std::string& folder)
         EXPECT_TRUE(ReadWholeFile(stage + "\\" + name) == ReadWholeFile(folder + "\\" + name)) << "content differs";
     }
     EXPECT_EQ(folder, ReadRegistryString(HKEY_CURRENT_USER, UserKey, "InstallPath").value_or("(missing)"));
-    EXPECT_EQ(42u, ReadRegistryInteger(HKEY_CURRENT_USER, UserKey, "Count").value_or(0));
+    EXPECT_EQ(42u, ReadRegistryDword(HKEY_CURRENT_USER, UserKey, "Count").value_or(0));
     EXPECT_EQ("Varnel i686 package", ReadRegistryString(HKEY_LOCAL_MACHINE, RegistrationKey, "DisplayName").value_or(""));
     EXPECT_EQ(Quoted(folder + "\\UnInstall.exe"),
               ReadRegistryString(HKEY_LOCAL_MACHINE, RegistrationKey, "UninstallString").value_or(""));

@@ -12,10 +12,10 @@
 #include "ComServer32.h"
 #include "IntfHalvern.h"
 #include "IntfPalomet.h"
+#include "RegistryReading.h"
 #include "StackCall.h"
 #include "TestSupport.h"
 #include "UniqueHandle.h"
-#include "VarnelLibrary.h"
 
 namespace {
 

@@ -89,14 +89,14 @@ TEST(ExecAndWait, PassesStandardHandles)
     ScratchFolder scratch;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     const std::string outputFile = scratch / "out.txt";
-    HANDLE output = CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, output);
+    UniqueFile output(CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_NE(INVALID_HANDLE_VALUE, output.get());
     // Asked to hold a missing file, the probe answers "failed" on its standard output and ends
     // at once, since its standard input is none.
     const uint32_t result =
         ExecAndWait(QuotedProbe() + " \"hold=" + scratch.Path() + "\\missing\" exit=4", "", SW_SHOWNORMAL,
-                    nullptr, output, nullptr);
-    CloseHandle(output);
+                    nullptr, output.get(), nullptr);
+    output.reset();
     EXPECT_EQ(4u, result);
     EXPECT_EQ("failed\r\n", ReadWholeFile(outputFile));
 }

@@ -38,6 +38,24 @@ int VisitIndex(const std::vector<TVisit>& visits, const std::string& path)
     return -1;
 }
 
+// The process's current folder set to Folder for the object's lifetime.
+class TCurrentFolder {
+public:
+    explicit TCurrentFolder(const std::string& folder)
+    {
+        GetCurrentDirectoryA(MAX_PATH, previous_);
+        entered_ = SetCurrentDirectoryA(folder.c_str()) != FALSE;
+    }
+    ~TCurrentFolder() { SetCurrentDirectoryA(previous_); }
+    TCurrentFolder(const TCurrentFolder&) = delete;
+    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+    bool Entered() const { return entered_; }
+
+private:
+    char previous_[MAX_PATH] = {};
+    bool entered_ = false;
+};
+
 void MakeFolder(const std::string& path)
 {
     if (!CreateDirectoryA(path.c_str(), nullptr)) throw std::runtime_error("cannot create " + path);
@@ -247,20 +265,30 @@ TEST(EnsureFolder, CreatesEveryMissingParent)
 TEST(EnsureFolder, RelativePathsEndAtTheirFirstPart)
 {
     ScratchFolder scratch;
-    char previous[MAX_PATH];
-    GetCurrentDirectoryA(MAX_PATH, previous);
-    ASSERT_TRUE(SetCurrentDirectoryA(scratch.Path().c_str()));
-    EnsureFolder("Apps");
-    EnsureFolder("Tools\\Sub");
-    SetCurrentDirectoryA(previous);
+    {
+        TCurrentFolder current(scratch.Path());
+        ASSERT_TRUE(current.Entered());
+        EnsureFolder("Apps");
+        EnsureFolder("Tools\\Sub");
+    }
     EXPECT_TRUE(DirectoryExists(scratch / "Apps"));
     EXPECT_TRUE(DirectoryExists(scratch / "Tools\\Sub"));
 }
 
+// Neither an empty path nor the current drive's root makes a folder, or fails.
 TEST(EnsureFolder, EmptyPathDoesNothing)
 {
-    EnsureFolder("");
-    EnsureFolder("\\");
+    ScratchFolder scratch;
+    {
+        TCurrentFolder current(scratch.Path());
+        ASSERT_TRUE(current.Entered());
+        for (const char* path : {"", "\\"}) {
+            SCOPED_TRACE(std::string("'") + path + "'");
+            EXPECT_NO_THROW(EnsureFolder(path));
+            EXPECT_EQ(CreateMissingFolders(path), std::vector<std::string>{});
+        }
+    }
+    EXPECT_EQ(FolderEntries(scratch.Path()), std::vector<std::string>{});
 }
 
 TEST(FileDate, RoundTripsDosDateTimes)

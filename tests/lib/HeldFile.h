@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "UniqueHandle.h"
+
 class THeldFile {
 public:
     explicit THeldFile(const std::string& path);
@@ -14,8 +16,8 @@ public:
     THeldFile& operator=(const THeldFile&) = delete;
 
 private:
-    HANDLE process_ = nullptr;
-    HANDLE input_ = nullptr;  // our end of the probe's standard input; closing it lets the probe go
+    UniqueHandle input_;  // our end of the probe's standard input; closing it lets the probe go
+    UniqueHandle process_;
 };
 
 // The full path of probe.exe, next to the test program.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "UPathMacros.h"
 
 namespace {
@@ -20,12 +21,7 @@ const std::string ProgramFiles = Windows.substr(0, 1) + ":\\Program Files";
 
 std::string ExpandError(const TPathMacros& macros, const std::string& path)
 {
-    try {
-        macros.ExpandMacros(path);
-    } catch (const EPathMacros& error) {
-        return error.Message();
-    }
-    return "no error";
+    return ErrorMessageOf<EPathMacros>([&] { macros.ExpandMacros(path); });
 }
 }
 
@@ -73,7 +69,7 @@ TEST(PathMacros, UnknownLeadingMacroRaises)
         {"[Temp]\\x", "\"[Temp]\" is not a valid macro"},
         {"[]", "\"[]\" is not a valid macro"},
         {"[ Windows ]\\x", "\"[ Windows ]\" is not a valid macro"},
-        {"[Windows]\\", "no error"},
+        {"[Windows]\\", NoError},
         // Only the ASCII letters fold: the Latin-1 capital I with acute is not an "i".
         {"[W\xCDNDOWS]", "\"[W\xCDNDOWS]\" is not a valid macro"},
     };
@@ -89,44 +85,40 @@ TEST(PathMacros, InstallPathBeforeSetIsEmpty)
     EXPECT_EQ("\\x", macros.ExpandMacros("[Install Path]\\x"));
 }
 
+// The longest value wins, ASCII case aside; on equal lengths the earlier macro does.
 TEST(PathMacros, CompactPathUsesTheLongestValue)
 {
-    const TPathMacros macros;
-    struct Case { std::string path, compacted; };
+    // The values of [Program Files], [Windows] and [System] for a case.
+    struct Values { std::string programFiles, windows, system; };
+    const Values systems = {ProgramFiles, Windows, System};
+    const Values upperCase = {ProgramFiles, "C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM"};
+    const Values equalLengths = {"D:\\One", "D:\\Two", "D:\\X"};
+    struct Case { std::string path, compacted; Values values; };
     const std::vector<Case> cases = {
-        {System + "\\x.dll", "[System]\\x.dll"},
-        {Windows + "\\x.dll", "[Windows]\\x.dll"},
-        {ProgramFiles + "\\Tools", "[Program Files]\\Tools"},
-        {"D:\\Elsewhere\\App", "D:\\Elsewhere\\App"},
-        {"D:\\copy of " + Windows + "\\x", "D:\\copy of [Windows]\\x"},
-        {Windows + "\\a;" + Windows + "\\b", "[Windows]\\a;" + Windows + "\\b"},
-        {"[Windows]\\App", "[Windows]\\App"},
+        {System + "\\x.dll", "[System]\\x.dll", systems},
+        {Windows + "\\x.dll", "[Windows]\\x.dll", systems},
+        {ProgramFiles + "\\Tools", "[Program Files]\\Tools", systems},
+        {"D:\\Elsewhere\\App", "D:\\Elsewhere\\App", systems},
+        {"D:\\copy of " + Windows + "\\x", "D:\\copy of [Windows]\\x", systems},
+        {Windows + "\\a;" + Windows + "\\b", "[Windows]\\a;" + Windows + "\\b", systems},
+        {"[Windows]\\App", "[Windows]\\App", systems},
+        {"c:\\windows\\system\\x.dll", "[System]\\x.dll", upperCase},
+        {"c:\\Windows\\help", "[Windows]\\help", upperCase},
+        {"D:\\Two\\D:\\One", "D:\\Two\\[Program Files]", equalLengths},
+        {"D:\\One\\D:\\Two", "[Program Files]\\D:\\Two", equalLengths},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
+        TPathMacros macros;
+        macros.MacroValues[1] = c.values.programFiles;
+        macros.MacroValues[2] = c.values.windows;
+        macros.MacroValues[3] = c.values.system;
         EXPECT_EQ(c.compacted, macros.CompactPath(c.path));
     }
 }
 
-TEST(PathMacros, CompactPathIgnoresAsciiCase)
-{
-    TPathMacros macros;
-    macros.MacroValues[2] = "C:\\WINDOWS";
-    macros.MacroValues[3] = "C:\\WINDOWS\\SYSTEM";
-    EXPECT_EQ("[System]\\x.dll", macros.CompactPath("c:\\windows\\system\\x.dll"));
-    EXPECT_EQ("[Windows]\\help", macros.CompactPath("c:\\Windows\\help"));
-}
-
-TEST(PathMacros, CompactPathPrefersTheEarlierMacroOnEqualLengths)
-{
-    TPathMacros macros;
-    macros.MacroValues[1] = "D:\\One";
-    macros.MacroValues[2] = "D:\\Two";
-    macros.MacroValues[3] = "D:\\X";
-    EXPECT_EQ("D:\\Two\\[Program Files]", macros.CompactPath("D:\\Two\\D:\\One"));
-    EXPECT_EQ("[Program Files]\\D:\\Two", macros.CompactPath("D:\\One\\D:\\Two"));
-}
-
+// The cases run one after the other on one object: an earlier install path takes no part in
+// the next.
 TEST(PathMacros, SetInstallPathStoresTheCompactedForm)
 {
     TPathMacros macros;
@@ -134,6 +126,7 @@ TEST(PathMacros, SetInstallPathStoresTheCompactedForm)
     const std::vector<Case> cases = {
         {ProgramFiles + "\\Tools\\App", "[Program Files]\\Tools\\App", ProgramFiles + "\\Tools\\App"},
         {"D:\\Apps", "D:\\Apps", "D:\\Apps"},
+        {"D:\\Apps\\Other", "D:\\Apps\\Other", "D:\\Apps\\Other"},
         {"[Windows]\\App", "[Windows]\\App", Windows + "\\App"},
         {"", "", ""},
     };
@@ -143,14 +136,6 @@ TEST(PathMacros, SetInstallPathStoresTheCompactedForm)
         EXPECT_EQ(c.stored, macros.InstallPathMacro());
         EXPECT_EQ(c.expanded + "\\bin", macros.ExpandMacros("[Install Path]\\bin"));
     }
-}
-
-TEST(PathMacros, OldInstallPathTakesNoPartInTheNext)
-{
-    TPathMacros macros;
-    macros.SetInstallPath("D:\\Apps");
-    macros.SetInstallPath("D:\\Apps\\Other");
-    EXPECT_EQ("D:\\Apps\\Other", macros.InstallPathMacro());
 }
 
 TEST(PathMacros, InstallPathLeadingBackToItselfRaises)

@@ -14,10 +14,8 @@ TEST(DynamicLibrary, FindsTheLibrarysOwnDependenciesUnderARestrictedSearch)
         ASSERT_TRUE(CopyFileA((TestProgramFolder() + "\\" + name).c_str(), (scratch / name).c_str(), FALSE));
     ASSERT_TRUE(SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32));
 
-    HMODULE plain = LoadLibraryA((scratch / "DependentLib.dll").c_str());
-    if (plain)
-        FreeLibrary(plain);
-    EXPECT_EQ(plain, nullptr) << "the restricted search should not find the sibling by itself";
+    const UniqueModule plain(LoadLibraryA((scratch / "DependentLib.dll").c_str()));
+    EXPECT_EQ(plain.get(), nullptr) << "the restricted search should not find the sibling by itself";
 
     UniqueModule library = LoadDynamicLibrary(scratch / "DependentLib.dll");
     ASSERT_TRUE(library);

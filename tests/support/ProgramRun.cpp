@@ -8,33 +8,6 @@
 namespace {
 constexpr DWORD RunTimeLimitMs = 60000;
 
-struct TPipe {
-    UniqueHandle Read;
-    UniqueHandle Write;
-};
-
-// A pipe whose end ChildEnd (the reading end when childReads) is inherited by the child.
-TPipe MakePipe(bool childReads)
-{
-    TPipe pipe;
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE read = nullptr, write = nullptr;
-    if (!CreatePipe(&read, &write, &inheritable, 0)) throw std::runtime_error("CreatePipe failed");
-    pipe.Read.reset(read);
-    pipe.Write.reset(write);
-    SetHandleInformation(childReads ? write : read, HANDLE_FLAG_INHERIT, 0);
-    return pipe;
-}
-
-std::string ReadToEnd(HANDLE handle)
-{
-    std::string bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(handle, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-    return bytes;
-}
-
 void WriteAll(HANDLE handle, const std::string& bytes)
 {
     DWORD written = 0;
@@ -46,24 +19,12 @@ void WriteAll(HANDLE handle, const std::string& bytes)
 TProgramRun Run(const std::string& commandLine, const std::string& input, bool brokenOutput,
                 bool keepInputOpen = false)
 {
-    TPipe in = MakePipe(true);
-    TPipe out = MakePipe(false);
-    TPipe err = MakePipe(false);
+    TChildPipe in = MakeChildPipe(true);
+    TChildPipe out = MakeChildPipe(false);
+    TChildPipe err = MakeChildPipe(false);
     if (brokenOutput) out.Read.reset();
 
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in.Read.get();
-    startup.hStdOutput = out.Write.get();
-    startup.hStdError = err.Write.get();
-    PROCESS_INFORMATION info{};
-    std::string mutableCommandLine = commandLine;
-    if (!CreateProcessA(nullptr, &mutableCommandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &info))
-        throw std::runtime_error("cannot start " + commandLine);
-    UniqueHandle process(info.hProcess);
-    UniqueHandle thread(info.hThread);
+    const UniqueHandle process = StartProgram(commandLine, in.Read.get(), out.Write.get(), err.Write.get());
     // Only the child may hold these ends now, so that end of input and end of output are seen.
     in.Read.reset();
     out.Write.reset();
@@ -90,6 +51,32 @@ TProgramRun Run(const std::string& commandLine, const std::string& input, bool b
 }
 }
 
+TChildPipe MakeChildPipe(bool childReads)
+{
+    TChildPipe pipe;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    if (!CreatePipe(pipe.Read.put(), pipe.Write.put(), &inheritable, 0)) throw std::runtime_error("CreatePipe failed");
+    SetHandleInformation(childReads ? pipe.Write.get() : pipe.Read.get(), HANDLE_FLAG_INHERIT, 0);
+    return pipe;
+}
+
+UniqueHandle StartProgram(const std::string& commandLine, HANDLE input, HANDLE output, HANDLE error)
+{
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = error;
+    PROCESS_INFORMATION info{};
+    std::string mutableCommandLine = commandLine;
+    if (!CreateProcessA(nullptr, &mutableCommandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &info))
+        throw std::runtime_error("cannot start " + commandLine);
+    const UniqueHandle thread(info.hThread);
+    return UniqueHandle(info.hProcess);
+}
+
 TProgramRun RunProgram(const std::string& commandLine, const std::string& input)
 {
     return Run(commandLine, input, false);
@@ -106,3 +93,12 @@ TProgramRun RunProgramWithOpenInput(const std::string& commandLine, const std::s
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string ReadToEnd(HANDLE handle)
+{
+    std::string bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(handle, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+    return bytes;
+}

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "UniqueHandle.h"
+
 struct TProgramRun {
     DWORD ExitCode = 0;
     std::string Output;       // standard output, byte for byte
@@ -25,6 +27,22 @@ TProgramRun RunProgramWithBrokenOutput(const std::string& commandLine);
 // As RunProgram, but the program's standard input stays open after Input, as a deployment tool
 // may hold a pipe: a program that waits for more input runs into the time limit.
 TProgramRun RunProgramWithOpenInput(const std::string& commandLine, const std::string& input = std::string());
+
+// A pipe to or from a child process: the end the child reads from (when ChildReads) or
+// writes to is inheritable, the other end is not.
+struct TChildPipe {
+    UniqueHandle Read;
+    UniqueHandle Write;
+};
+TChildPipe MakeChildPipe(bool childReads);
+
+// Starts CommandLine with the given standard handles, which it inherits. Raises
+// std::runtime_error when the program cannot be started.
+UniqueHandle StartProgram(const std::string& commandLine, HANDLE input, HANDLE output, HANDLE error);
+
+// Every byte that Handle gives until its end: the end of a file, or of a pipe whose writing
+// ends are all closed.
+std::string ReadToEnd(HANDLE handle);
 
 // Puts Text in double quotes, for a path in a command line.
 std::string Quoted(const std::string& text);

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "UniqueHandle.h"
-
 namespace {
 std::optional<std::string> Variable(const char* name)
 {
@@ -39,20 +37,6 @@ TTemporaryFolderOverride::~TTemporaryFolderOverride()
 {
     Restore("TMP", tmp_);
     Restore("TEMP", temp_);
-}
-
-std::vector<std::string> SortedEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA entry;
-    UniqueFind find(FindFirstFileA((folder + "\\*").c_str(), &entry));
-    if (!find) return names;
-    do {
-        const std::string name = entry.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(find.get(), &entry));
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string MaskPrivateFolders(std::string text, const std::string& temporaryFolder)

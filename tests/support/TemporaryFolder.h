@@ -20,9 +20,6 @@ private:
     std::optional<std::string> temp_;
 };
 
-// The names in a folder, sorted, without "." and "..".
-std::vector<std::string> SortedEntries(const std::string& folder);
-
 // Text with every private folder of the front ends under TemporaryFolder ("vnl" and 16 hex
 // digits) written as "<private>"; the names are random.
 std::string MaskPrivateFolders(std::string text, const std::string& temporaryFolder);

@@ -8,6 +8,9 @@
 
 #include <stdexcept>
 
+#include "ProgramRun.h"
+#include "UniqueHandle.h"
+
 namespace {
 std::string CurrentTestName()
 {
@@ -17,13 +20,53 @@ std::string CurrentTestName()
         if (c == '/') c = '_';
     return name;
 }
+
+// Test paths are plain ASCII, so a byte-wise widening is exact. An absolute path takes the
+// "\\?\" prefix, which lifts the MAX_PATH limit, so that a faulty run's over-long paths can go too.
+std::wstring LongPath(const std::string& path)
+{
+    const std::wstring wide(path.begin(), path.end());
+    const bool absolute = path.size() > 2 && path[1] == ':' && path[2] == '\\';
+    return absolute ? L"\\\\?\\" + wide : wide;
+}
+
+void RemoveTreeWide(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        DeleteFileW(path.c_str());
+        return;
+    }
+    // A link to a folder goes alone: what it points to is not the test's.
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        WIN32_FIND_DATAW entry;
+        UniqueFind find(FindFirstFileW((path + L"\\*").c_str(), &entry));
+        if (find) {
+            do {
+                const std::wstring name = entry.cFileName;
+                if (name != L"." && name != L"..") RemoveTreeWide(path + L"\\" + name);
+            } while (FindNextFileW(find.get(), &entry));
+        }
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+std::string TestProgramPath()
+{
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return std::string(path, length);
+}
 }
 
 ScratchFolder::ScratchFolder()
 {
     char current[MAX_PATH];
     GetCurrentDirectoryA(MAX_PATH, current);
-    path_ = std::string(current) + "\\scratch\\" + CurrentTestName();
+    // The program's name keeps apart the tests of two programs that ctest runs at once.
+    path_ = std::string(current) + "\\scratch\\" + TestProgramName() + "." + CurrentTestName();
     RemoveTree(path_);
     CreateDirectoryA((std::string(current) + "\\scratch").c_str(), nullptr);
     if (!CreateDirectoryA(path_.c_str(), nullptr))
@@ -32,25 +75,24 @@ ScratchFolder::ScratchFolder()
 
 ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
 
+void ScratchFolder::Empty() const
+{
+    for (const std::string& name : FolderEntries(path_)) RemoveTree(*this / name);
+}
+
 std::string ReadWholeFile(const std::string& path)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
-    std::string bytes;
-    char buffer[65536];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-    CloseHandle(file);
-    return bytes;
+    UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) throw std::runtime_error("cannot open " + path);
+    return ReadToEnd(file.get());
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + path);
+    UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!file) throw std::runtime_error("cannot create " + path);
     DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 bool FileExists(const std::string& path)
@@ -65,48 +107,31 @@ bool DirectoryExists(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void RemoveTree(const std::string& path)
-{
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        DeleteFileA(path.c_str());
-        return;
-    }
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        WIN32_FIND_DATAA entry;
-        HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                const std::string name = entry.cFileName;
-                if (name != "." && name != "..") RemoveTree(path + "\\" + name);
-            } while (FindNextFileA(find, &entry));
-            FindClose(find);
-        }
-    }
-    RemoveDirectoryA(path.c_str());
-}
+void RemoveTree(const std::string& path) { RemoveTreeWide(LongPath(path)); }
 
 std::string TestProgramFolder()
 {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of('\\'));
+    const std::string program = TestProgramPath();
+    return program.substr(0, program.find_last_of('\\'));
+}
+
+std::string TestProgramName()
+{
+    const std::string program = TestProgramPath();
+    const std::string file = program.substr(program.find_last_of('\\') + 1);
+    return file.substr(0, file.rfind('.'));
 }
 
 std::vector<std::string> FolderEntries(const std::string& folder)
 {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
+    UniqueFind find(FindFirstFileA((folder + "\\*").c_str(), &found));
+    if (!find) return names;
     do {
         const std::string name = found.cFileName;
         if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
+    } while (FindNextFileA(find.get(), &found));
     std::sort(names.begin(), names.end());
     return names;
 }

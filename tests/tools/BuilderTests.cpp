@@ -93,16 +93,6 @@ size_t ZlibStreamLength(const uint8_t* data, size_t available, Bytes& content)
     return used;
 }
 
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return "<no error>";
-}
-
 // A project folder with sources at the sizes where bugs live, and its description. Random bytes
 // do not shrink and are stored; the builder reads sources in blocks of 1 MiB.
 struct TProject {
@@ -219,45 +209,52 @@ TEST(ProjectBuilder, BlobHoldsMembersBackToBackCompressedOnlyWhenTheyShrink)
     EXPECT_EQ(expectedPos, blob.size());
 }
 
+// The script in the writer's layout, the file parameters filled in after the description's
+// own; with no version on the root, 205, and a source named by the element's text, found in a
+// base folder given apart.
 TEST(ProjectBuilder, ScriptInWriterLayoutWithFilledParameters)
 {
     TProject project;
-    const std::string description =
-        "<qiv version=\"203\" name=\"Demo\">\n"
-        "  <group path=\"[Install Path]\">\n"
-        "    <file SOURCE=\"src/one.dat\" attr=\"1\" overwrite=\"1\">one.dat</file>\n"
-        "    <file source=\"src\\block.dat\">block.dat</file>\n"
-        "  </group>\n"
-        "</qiv>\n";
     SetLastWriteTime(project.folder / "src\\one.dat", LocalTime(2021, 3, 4, 5, 6, 8));
     SetLastWriteTime(project.folder / "src\\block.dat", LocalTime(2009, 12, 31, 23, 59, 59));
-    TProjectBuilder builder(project.Describe(description), "");
-    builder.Build();
-    const int32_t oneDate = PackageFormat::MakeDosDateTime(2021, 3, 4, 5, 6, 8);
-    const int32_t blockDate = PackageFormat::MakeDosDateTime(2009, 12, 31, 23, 59, 58);
-    const std::string expected =
-        "<qiv version=\"203\" name=\"Demo\">\r\n"
-        "<group path=\"[Install Path]\">\r\n"
-        "<file attr=\"1\" overwrite=\"1\" pos=\"0\" size=\"1\" compressed=\"0\" date=\"" + std::to_string(oneDate) +
-        "\">one.dat</file>\r\n"
-        "<file pos=\"1\" size=\"4096\" compressed=\"1\" date=\"" + std::to_string(blockDate) +
-        "\" attr=\"32\">block.dat</file>\r\n"
-        "</group>\r\n"
-        "</qiv>\r\n";
-    EXPECT_EQ(builder.Script(), expected);
-}
-
-TEST(ProjectBuilder, VersionAndSourceDefaults)
-{
-    TProject project;
-    // No version on the root, a source named by the element's text, a base folder given apart.
-    TProjectBuilder builder(project.Describe("<qiv><group><file>one.dat</file></group></qiv>"),
-                            project.folder / "src");
-    builder.Build();
-    const std::string script = builder.Script();
-    EXPECT_EQ(script.rfind("<qiv version=\"205\">\r\n", 0), 0u) << script;
-    EXPECT_NE(script.find("size=\"1\""), std::string::npos) << script;
-    EXPECT_EQ(script.find("source"), std::string::npos) << script;
+    const std::string oneDate = std::to_string(PackageFormat::MakeDosDateTime(2021, 3, 4, 5, 6, 8));
+    const std::string blockDate = std::to_string(PackageFormat::MakeDosDateTime(2009, 12, 31, 23, 59, 58));
+    struct Case {
+        const char* title;
+        std::string description;
+        std::string baseFolder;
+        std::string script;
+    };
+    const std::vector<Case> cases = {
+        {"parameters filled in",
+         "<qiv version=\"203\" name=\"Demo\">\n"
+         "  <group path=\"[Install Path]\">\n"
+         "    <file SOURCE=\"src/one.dat\" attr=\"1\" overwrite=\"1\">one.dat</file>\n"
+         "    <file source=\"src\\block.dat\">block.dat</file>\n"
+         "  </group>\n"
+         "</qiv>\n",
+         "",
+         "<qiv version=\"203\" name=\"Demo\">\r\n"
+         "<group path=\"[Install Path]\">\r\n"
+         "<file attr=\"1\" overwrite=\"1\" pos=\"0\" size=\"1\" compressed=\"0\" date=\"" + oneDate +
+         "\">one.dat</file>\r\n"
+         "<file pos=\"1\" size=\"4096\" compressed=\"1\" date=\"" + blockDate +
+         "\" attr=\"32\">block.dat</file>\r\n"
+         "</group>\r\n"
+         "</qiv>\r\n"},
+        {"version and source defaults", "<qiv><group><file>one.dat</file></group></qiv>", project.folder / "src",
+         "<qiv version=\"205\">\r\n"
+         "<group>\r\n"
+         "<file pos=\"0\" size=\"1\" compressed=\"0\" date=\"" + oneDate + "\" attr=\"32\">one.dat</file>\r\n"
+         "</group>\r\n"
+         "</qiv>\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TProjectBuilder builder(project.Describe(c.description), c.baseFolder);
+        builder.Build();
+        EXPECT_EQ(builder.Script(), c.script);
+    }
 }
 
 TEST(PackageReader, ExtractRoundTripWithDates)
@@ -334,7 +331,7 @@ TEST(PackageReader, StoredMembersAndUnsafeNames)
         "<qiv version=\"205\">\r\n<group path=\"[Install Path]\">\r\n"
         "<file pos=\"0\" size=\"3\">..\\..\\evil.txt</file>\r\n</group>\r\n</qiv>\r\n";
     TPackageWriter::Write(Stub(), Library(), blob, escaping, scratch / "Evil.exe");
-    EXPECT_EQ(ErrorOf([&] { TPackageReader(scratch / "Evil.exe").Extract(scratch / "evil"); }),
+    EXPECT_EQ(ErrorMessageOf<Exception>([&] { TPackageReader(scratch / "Evil.exe").Extract(scratch / "evil"); }),
               "Packaged path ..\\..\\evil.txt leaves the extraction folder");
     EXPECT_FALSE(FileExists(scratch / "evil.txt"));
 }
@@ -369,7 +366,7 @@ TEST(PackageReader, DamagedMembers)
         {"declares 2 GiB, compressed", 3, 2147483647, true, "Compressed member at 3 ends before its 2147483647 bytes"},
         {"declares 2 GiB, stored", 0, 2147483647, false, "Stored member at 0 ends before its 2147483647 bytes"},
         {"negative size", 0, -1, false, "Invalid member position 0 or size -1"},
-        {"empty file anywhere", 1000, 0, true, "<no error>"},
+        {"empty file anywhere", 1000, 0, true, NoError},
     };
     const SIZE_T peakBefore = PeakCommittedMemory();
     for (const Case& test : cases) {
@@ -379,8 +376,8 @@ TEST(PackageReader, DamagedMembers)
         file.Pos = test.pos;
         file.Size = test.size;
         file.Compressed = test.compressed;
-        const std::string message = ErrorOf([&] { package.Content(file); });
-        EXPECT_EQ(message, message == "<no error>" ? test.message : prefix + test.message);
+        const std::string message = ErrorMessageOf<Exception>([&] { package.Content(file); });
+        EXPECT_EQ(message, message == NoError ? test.message : prefix + test.message);
     }
     EXPECT_LT(PeakCommittedMemory() - peakBefore, SIZE_T(64) << 20);
 }
@@ -425,7 +422,7 @@ TEST(ProjectBuilder, Errors)
     }
     for (const Case& test : cases) {
         SCOPED_TRACE(test.description);
-        EXPECT_EQ(ErrorOf([&] {
+        EXPECT_EQ(ErrorMessageOf<Exception>([&] {
                       TProjectBuilder builder(test.project, "");
                       builder.Build();
                       TPackageWriter::Write(test.stub, test.library, builder.Blob(), builder.Script(),
@@ -434,9 +431,9 @@ TEST(ProjectBuilder, Errors)
                   test.message);
     }
     const std::string stranger = project.Describe("<qiv><group><File>x</File></group></qiv>", "stranger.xml");
-    EXPECT_EQ(ErrorOf([&] { TProjectBuilder(stranger, "").Build(); }),
+    EXPECT_EQ(ErrorMessageOf<Exception>([&] { TProjectBuilder(stranger, "").Build(); }),
               "Unsupported subtag <File> found in <group> in " + stranger);
-    EXPECT_EQ(ErrorOf([&] { TPackageReader{Stub()}; }), Stub() + " holds no resource 201 (library)");
+    EXPECT_EQ(ErrorMessageOf<Exception>([&] { TPackageReader{Stub()}; }), Stub() + " holds no resource 201 (library)");
 }
 
 // Chunks compressed side by side make one valid zlib stream per member, and the same bytes

@@ -16,6 +16,7 @@
 #include "ProgramRun.h"
 #include "ResourceTree.h"
 #include "TestSupport.h"
+#include "UniqueHandle.h"
 
 namespace {
 const std::string Script = "<qiv version=\"205\">\r\n</qiv>\r\n";
@@ -44,18 +45,10 @@ TPeImage Save(const TPeImage& image, const std::string& fileName)
 }
 
 // LoadLibraryExA as a data file: the way resources of a foreign executable are read.
-class TDataModule {
-public:
-    explicit TDataModule(const std::string& fileName)
-        : module_(LoadLibraryExA(fileName.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
-    ~TDataModule() { if (module_) FreeLibrary(module_); }
-    TDataModule(const TDataModule&) = delete;
-    TDataModule& operator=(const TDataModule&) = delete;
-    HMODULE Handle() const { return module_; }
-
-private:
-    HMODULE module_;
-};
+UniqueModule LoadDataModule(const std::string& fileName)
+{
+    return UniqueModule(LoadLibraryExA(fileName.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+}
 
 // The resource's bytes through FindResourceA, LoadResource and LockResource; empty when absent.
 const LPCSTR RcData = MAKEINTRESOURCEA(PackageFormat::ResourceType);
@@ -89,46 +82,50 @@ void ExpectPayloadsParsed(const TPeImage& package)
     EXPECT_EQ(AsText(*Payload(tree, PackageFormat::ScriptResource)), Script);
 }
 
-std::string ErrorOf(const std::function<void()>& action)
+}
+
+// What Windows itself reads from a package of either kind of stub: the payloads as neutral
+// RT_RCDATA resources and the stub's own resources, numbered, named and its manifest. Windows
+// maps a 32-bit image as data in a 64-bit process too.
+TEST(PeResources, PackagesAreReadByWindows)
 {
-    try {
-        action();
-    } catch (const EPackaging& error) {
-        return error.Message();
+    struct Resource {
+        const char* description;
+        LPCSTR name;
+        std::string bytes;
+    };
+    const std::vector<Resource> resources = {
+        {"library", MAKEINTRESOURCEA(PackageFormat::LibraryResource), AsText(Library)},
+        {"blob", MAKEINTRESOURCEA(PackageFormat::BlobResource), AsText(Blob)},
+        {"script", MAKEINTRESOURCEA(PackageFormat::ScriptResource), Script},
+        {"stub's numbered resource", MAKEINTRESOURCEA(300), "stub-own"},
+        {"stub's named resource", "STUBDATA", "named"},
+    };
+    ScratchFolder scratch;
+    bool stubMissing = false;
+    for (const char* stubName : {"builder_stub.exe", "builder_stub32.exe"}) {
+        SCOPED_TRACE(stubName);
+        if (!FileExists(StubPath(stubName))) {
+            stubMissing = true;
+            continue;
+        }
+        const std::string package = scratch / (std::string("Package-") + stubName);
+        Save(AttachPayloads(StubPath(stubName)), package);
+        EXPECT_EQ(TPeImage::Open(package).ResourceRawOffset() % 0x1000, 0u);
+
+        const UniqueModule module = LoadDataModule(package);
+        ASSERT_TRUE(module);
+        for (const Resource& resource : resources) {
+            SCOPED_TRACE(resource.description);
+            EXPECT_EQ(WindowsResource(module.get(), resource.name), resource.bytes);
+        }
+        HRSRC neutral = FindResourceExA(module.get(), RcData, MAKEINTRESOURCEA(PackageFormat::ScriptResource),
+                                        MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+        EXPECT_NE(neutral, nullptr);
+        const std::string manifest = WindowsResource(module.get(), MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+        EXPECT_NE(manifest.find("Varnel.BuilderStub"), std::string::npos) << manifest;
     }
-    return "<no error>";
-}
-}
-
-TEST(PeResources, Pe32PlusPackageIsReadByWindows)
-{
-    ScratchFolder scratch;
-    const std::string package = scratch / "Package.exe";
-    Save(AttachPayloads(StubPath("builder_stub.exe")), package);
-
-    EXPECT_EQ(TPeImage::Open(package).ResourceRawOffset() % 0x1000, 0u);
-    TDataModule module(package);
-    ASSERT_NE(module.Handle(), nullptr);
-    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(PackageFormat::LibraryResource)), AsText(Library));
-    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(PackageFormat::BlobResource)), AsText(Blob));
-    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(PackageFormat::ScriptResource)), Script);
-    HRSRC neutral = FindResourceExA(module.Handle(), RcData, MAKEINTRESOURCEA(PackageFormat::ScriptResource),
-                                    MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
-    EXPECT_NE(neutral, nullptr);
-}
-
-TEST(PeResources, StubResourcesSurvive)
-{
-    ScratchFolder scratch;
-    const std::string package = scratch / "Package.exe";
-    Save(AttachPayloads(StubPath("builder_stub.exe")), package);
-
-    TDataModule module(package);
-    ASSERT_NE(module.Handle(), nullptr);
-    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(300)), "stub-own");
-    EXPECT_EQ(WindowsResource(module.Handle(), "STUBDATA"), "named");
-    const std::string manifest = WindowsResource(module.Handle(), MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
-    EXPECT_NE(manifest.find("Varnel.BuilderStub"), std::string::npos) << manifest;
+    if (stubMissing) GTEST_SKIP() << "no i686 compiler found when the tests were configured";
 }
 
 TEST(PeResources, PackageStillStartsAndHasAValidChecksum)
@@ -179,13 +176,6 @@ TEST(PeResources, Pe32PackageIsParsedBack)
               nullptr);
     EXPECT_NE(tree.Find(TResourceKey::FromId(24), TResourceKey::FromId(1), TResourceKey::FromId(1033)), nullptr);
 
-    // Windows maps a 32-bit image as data in a 64-bit process too.
-    ScratchFolder scratch;
-    Save(package, scratch / "Package32.exe");
-    TDataModule module(scratch / "Package32.exe");
-    ASSERT_NE(module.Handle(), nullptr);
-    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(PackageFormat::BlobResource)), AsText(Blob));
-    EXPECT_EQ(WindowsResource(module.Handle(), MAKEINTRESOURCEA(300)), "stub-own");
 }
 
 TEST(PeResources, HandMadeImagesWithoutResources)
@@ -237,6 +227,6 @@ TEST(PeResources, Errors)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.description);
-        EXPECT_EQ(ErrorOf(test.action), test.message);
+        EXPECT_EQ(ErrorMessageOf<EPackaging>(test.action), test.message);
     }
 }

@@ -288,10 +288,9 @@ TEST(ProjectCheck, AProjectFileThatCannotBeReadIsOneError)
 TEST(ProjectCheck, PkgbuildCheckAndBuildExitCodes)
 {
     TSources sources;
-    const auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
-    const std::string pkgbuild = quoted(TestProgramFolder() + "\\pkgbuild.exe");
-    const std::string stub = quoted(TestProgramFolder() + "\\builder_stub.exe");
-    const std::string library = quoted(TestProgramFolder() + "\\Varnel.dll");
+    const std::string pkgbuild = Quoted(TestProgramFolder() + "\\pkgbuild.exe");
+    const std::string stub = Quoted(TestProgramFolder() + "\\builder_stub.exe");
+    const std::string library = Quoted(TestProgramFolder() + "\\Varnel.dll");
     struct Case { const char* title; std::string project; uint32_t exitCode; };
     const std::vector<Case> cases = {
         {"clean", "<qiv version=\"205\"><group path=\"[Install Path]\"><file>readme.txt</file></group></qiv>", 0},
@@ -304,9 +303,9 @@ TEST(ProjectCheck, PkgbuildCheckAndBuildExitCodes)
         const std::string package = sources.Path() + "\\Package.exe";
         WriteWholeFile(project, c.project);
         std::filesystem::remove(package);
-        EXPECT_EQ(RunProgram(pkgbuild + " check " + quoted(project)).ExitCode, c.exitCode);
-        EXPECT_EQ(RunProgram(pkgbuild + " build " + quoted(project) + " --stub " + stub + " --library " + library +
-                             " --out " + quoted(package))
+        EXPECT_EQ(RunProgram(pkgbuild + " check " + Quoted(project)).ExitCode, c.exitCode);
+        EXPECT_EQ(RunProgram(pkgbuild + " build " + Quoted(project) + " --stub " + stub + " --library " + library +
+                             " --out " + Quoted(package))
                       .ExitCode,
                   c.exitCode);
         EXPECT_EQ(FileExists(package), c.exitCode == 0);

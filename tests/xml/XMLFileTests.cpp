@@ -158,26 +158,24 @@ TEST(XMLFile, LoadingLeavesTheStreamAfterTheTokenFollowingTheRoot)
     }
 }
 
-TEST(XMLFile, SavesInTheWriterLayoutByteForByte)
-{
-    TXMLFile file("qiv");
-    TXMLTag& root = file.Root();
-    root.SetParam("version", "205");
-    root.SetParam("name", "Demo");
-    TXMLTag& group = root.AddSubTag("group");
-    group.SetParam("name", "Main");
-    group.SetParam("path", "[Install Path]");
-    TXMLTag& item = group.AddSubTag("file");
-    item.SetParam("pos", "0");
-    item.SetParam("size", "10");
-    item.SetText("Readme.txt");
-    EXPECT_EQ(Save(file), DemoScript);
-}
-
+// The writer's layout, byte for byte.
 TEST(XMLFile, SaveLayoutOfSmallTrees)
 {
     struct Case { const char* title; void (*build)(TXMLTag&); std::string saved; };
     const std::vector<Case> cases = {
+        {"a script: a line per tag",
+         [](TXMLTag& root) {
+             root.SetParam("version", "205");
+             root.SetParam("name", "Demo");
+             TXMLTag& group = root.AddSubTag("group");
+             group.SetParam("name", "Main");
+             group.SetParam("path", "[Install Path]");
+             TXMLTag& item = group.AddSubTag("file");
+             item.SetParam("pos", "0");
+             item.SetParam("size", "10");
+             item.SetText("Readme.txt");
+         },
+         DemoScript},
         {"bare root", [](TXMLTag&) {}, "<qiv></qiv>\r\n"},
         {"text, no subtags: one line", [](TXMLTag& r) { r.SetText("a b"); }, "<qiv>a b</qiv>\r\n"},
         {"text before the line break",
