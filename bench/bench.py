@@ -386,7 +386,7 @@ def trace_requests(workload):
                 f.seek(before)
                 text = f.read().decode(errors="replace")
             counts[label] = {}
-            for request in re.findall(r"^[0-9a-f]{4}: (\w+)\(", text, re.M):
+            for request in re.findall(r"^[0-9a-f]{4}: (\w+)\((?!\) =)", text, re.M):  # requests, not their replies
                 counts[label][request] = counts[label].get(request, 0) + 1
             if label == "install":
                 subprocess.run([WINE, TARGET + "\\UnInstall.exe"], env=wine_env(), input=b"\r\n\r\n",

@@ -101,7 +101,8 @@ void TInstaller::InstallFile(TXMLTag& file, const std::string& folder, TFolderLi
 // The member is written to a temporary file beside the target, which takes the target's place
 // only when it is complete: a failed extraction never leaves a truncated file under the
 // target's name, and an earlier version of the file survives it. The date and attributes go
-// onto the open file, so the target appears with them.
+// onto the open file, and the file is moved through the same handle, so the target appears with
+// them and the file is opened once.
 void TInstaller::ExtractFile(const std::string& target, int32_t size, int32_t position, bool compressed,
                              int32_t date, uint32_t attributes, uint32_t targetAttributes)
 {
@@ -109,22 +110,23 @@ void TInstaller::ExtractFile(const std::string& target, int32_t size, int32_t po
         throw EInstallError(FormatText("Error in install file: negative size or position for %s", {target}));
     VARNEL_ASSERT(DataStream != nullptr);
 
+    // Declared first, so that a failed file is closed before it is deleted.
     TTemporaryFile partial(TemporaryFileFor(target));
-    bool stamped;
-    {
-        std::unique_ptr<TFileStream> output = CreateFileFor(partial.Path(), target);
-        if (size > 0) {
-            DataStream->SetPosition(position);
-            if (compressed)
-                CopyInflated(*DataStream, *output, size);
-            else
-                CopyStored(*DataStream, *output, size);
-        }
-        stamped = output->SetDateAndAttributes(date, attributes);
+    std::unique_ptr<TFileStream> output = CreateFileFor(partial.Path(), target);
+    if (size > 0) {
+        DataStream->SetPosition(position);
+        if (compressed)
+            CopyInflated(*DataStream, *output, size);
+        else
+            CopyStored(*DataStream, *output, size);
     }
-    if (!journal_.PlaceFile(partial.Path(), target, targetAttributes))
+    const bool stamped = output->SetDateAndAttributes(date, attributes);
+    TFileStream& placed = *output;
+    if (!journal_.PlaceFile([&placed, &target](bool replace) { return placed.MoveTo(target, replace); }, target,
+                            targetAttributes))
         throw EFCreateError(FormatText(SFCreateError, {target}));
     partial.Release();
+    output.reset();
     if (!stamped) {
         // Attributes the file system refuses on an open file (a folder bit, say) must not cost
         // the date: each is set on its own, by name, as for a skipped file.
