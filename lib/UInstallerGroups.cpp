@@ -20,12 +20,12 @@ namespace {
 const char* const SRestoredKeptCopy = "Restored previous version: %s";
 const char* const SKeptCopyNotRestored = "WARNING: Could not restore the previous version %s";
 
-const int32_t CopyBlockSize = 64 * 1024;
+// The floor's block: a large member goes to disk in few writes.
+const int32_t CopyBlockSize = 256 * 1024;
 const int32_t NoFileDate = -1;
 
-void CopyStored(TStream& source, TStream& target, int32_t size)
+void CopyStored(TStream& source, TStream& target, int32_t size, std::vector<char>& buffer)
 {
-    std::vector<char> buffer(std::min(size, CopyBlockSize));
     for (int32_t left = size; left > 0;) {
         int32_t block = std::min(left, CopyBlockSize);
         source.ReadBuffer(buffer.data(), block);
@@ -34,10 +34,8 @@ void CopyStored(TStream& source, TStream& target, int32_t size)
     }
 }
 
-void CopyInflated(TStream& source, TStream& target, int32_t size)
+void CopyInflated(TInflateReader& reader, TStream& target, int32_t size, std::vector<char>& buffer)
 {
-    TInflateReader reader(source);
-    std::vector<char> buffer(std::min(size, CopyBlockSize));
     for (int32_t left = size; left > 0;) {
         int32_t block = std::min(left, CopyBlockSize);
         if (reader.Read(buffer.data(), block) != block)
@@ -116,9 +114,9 @@ void TInstaller::ExtractFile(const std::string& target, int32_t size, int32_t po
     if (size > 0) {
         DataStream->SetPosition(position);
         if (compressed)
-            CopyInflated(*DataStream, *output, size);
+            CopyInflated(MemberReader(), *output, size, CopyBuffer());
         else
-            CopyStored(*DataStream, *output, size);
+            CopyStored(*DataStream, *output, size, CopyBuffer());
     }
     const bool stamped = output->SetDateAndAttributes(date, attributes);
     TFileStream& placed = *output;
@@ -133,6 +131,29 @@ void TInstaller::ExtractFile(const std::string& target, int32_t size, int32_t po
         SetFileDate(target, date);
         SetPathAttributes(target, attributes);
     }
+}
+
+TInflateReader& TInstaller::MemberReader()
+{
+    if (memberReader_)
+        memberReader_->Restart();
+    else
+        memberReader_ = std::make_unique<TInflateReader>(*DataStream);
+    return *memberReader_;
+}
+
+std::vector<char>& TInstaller::CopyBuffer()
+{
+    copyBuffer_.resize(CopyBlockSize);
+    return copyBuffer_;
+}
+
+// The reader goes first: it reads from the stream.
+void TInstaller::CloseDataStream()
+{
+    memberReader_.reset();
+    copyBuffer_ = std::vector<char>();
+    DataStream.reset();
 }
 
 // A run killed while it replaced files left their previous versions beside them under the kept
