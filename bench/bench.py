@@ -336,9 +336,9 @@ def fmt_mib(value):
 def print_table(rows, builder_rows, runs):
     print()
     print(f"Install and uninstall against the limit (min / median of {runs} runs; ratio = median / limit median)")
-    header = ("workload", "run", "wall s", "limit s", "ratio", "cpu s", "server s", "MB/s",
+    header = ("workload", "run", "wall s", "limit s", "ratio", "cpu s", "server s", "lim cpu", "lim srv", "MB/s",
               "anon MiB", "total MiB", "lim anon")
-    widths = (14, 9, 13, 13, 6, 12, 12, 8, 9, 9, 8)
+    widths = (14, 9, 13, 13, 6, 12, 12, 8, 8, 8, 9, 9, 8)
     print("  ".join(h.ljust(w) for h, w in zip(header, widths)))
     for name, kind, measured, limit, total, members, values in rows:
         wall = [m["wall"] for m in measured]
@@ -349,6 +349,8 @@ def print_table(rows, builder_rows, runs):
                  f"{statistics.median(wall) / statistics.median(lwall):.2f}",
                  f"{min(m['cpu'] for m in measured):.2f}/{statistics.median(m['cpu'] for m in measured):.2f}",
                  f"{min(m['server'] for m in measured):.2f}/{statistics.median(m['server'] for m in measured):.2f}",
+                 f"{statistics.median(m['cpu'] for m in limit):.2f}",
+                 f"{statistics.median(m['server'] for m in limit):.2f}",
                  f"{total / MIB / statistics.median(wall):.1f}" if total else "-",
                  fmt_mib(max(m["anon"] for m in measured)),
                  fmt_mib(max(m["total"] for m in measured)),
@@ -425,6 +427,12 @@ def main():
         for workload in chosen:
             print(f"... {workload.name}", file=sys.stderr, flush=True)
             run_workload(workload, runs, server, rows, builder_rows)
+            # Each workload's medians as soon as they are known: a long run cut short keeps them.
+            for name, kind, measured, limit, *_ in rows[-2:]:
+                wall = statistics.median(m["wall"] for m in measured)
+                lwall = statistics.median(m["wall"] for m in limit)
+                print(f"    {name} {kind}: {wall:.2f} s, floor {lwall:.2f} s, ratio {wall / lwall:.2f}",
+                      file=sys.stderr, flush=True)
     finally:
         stop_server(server)
     print_table(rows, builder_rows, runs)
