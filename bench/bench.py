@@ -251,7 +251,11 @@ def run_builder(project, stub, out):
 
 def run_compressor(command, files):
     start = time.monotonic()
-    cat = subprocess.Popen(["cat", *files], stdout=subprocess.PIPE)
+    # The names go through xargs: 100,000 of them are more than one command line holds.
+    cat = subprocess.Popen(["xargs", "-0", "cat"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    names = threading.Thread(target=lambda: (cat.stdin.write(b"\0".join(os.fsencode(f) for f in files)),
+                                             cat.stdin.close()), daemon=True)
+    names.start()
     process = subprocess.Popen(command, stdin=cat.stdout, stdout=subprocess.PIPE)
     cat.stdout.close()
     sampler = Sampler(process.pid)
@@ -265,6 +269,7 @@ def run_compressor(command, files):
     _, status, usage = os.wait4(process.pid, 0)
     sampler.done = True
     sampler.join()
+    names.join()
     cat.wait()
     return dict(wall=time.monotonic() - start, cpu=usage.ru_utime + usage.ru_stime, rss=sampler.total, size=size)
 
