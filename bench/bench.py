@@ -223,11 +223,12 @@ def workloads(quick):
             Workload("files-20k", many_files(20000, 100, 1024, 16 * 1024)),
             Workload("tiny-1k", tiny_files(1000, 1000)),
             Workload("tiny-10k", tiny_files(10000, 1000)),
-            Workload("tiny-100k", tiny_files(100000, 1000)),
             Workload("tiny-10k-1dir", tiny_files(10000, 10000)),
             Workload("values-1k", lambda: iter(()), values=1000),
             Workload("values-10k", lambda: iter(()), values=10000),
-            Workload("values-100k", lambda: iter(()), values=100000)]
+            Workload("values-100k", lambda: iter(()), values=100000),
+            # The longest last: a run cut short has the others' lines on stderr already.
+            Workload("tiny-100k", tiny_files(100000, 1000))]
 
 
 # --- Packages -------------------------------------------------------------------------------------
@@ -434,9 +435,12 @@ def main():
             run_workload(workload, runs, server, rows, builder_rows)
             # Each workload's medians as soon as they are known: a long run cut short keeps them.
             for name, kind, measured, limit, *_ in rows[-2:]:
-                wall = statistics.median(m["wall"] for m in measured)
-                lwall = statistics.median(m["wall"] for m in limit)
-                print(f"    {name} {kind}: {wall:.2f} s, floor {lwall:.2f} s, ratio {wall / lwall:.2f}",
+                median = lambda results, key: statistics.median(m[key] for m in results)
+                wall, lwall = median(measured, "wall"), median(limit, "wall")
+                print(f"    {name} {kind}: {wall:.2f} s, floor {lwall:.2f} s, ratio {wall / lwall:.2f}; "
+                      f"cpu {median(measured, 'cpu'):.2f} / {median(limit, 'cpu'):.2f} s, "
+                      f"server {median(measured, 'server'):.2f} / {median(limit, 'server'):.2f} s, "
+                      f"anon {fmt_mib(max(m['anon'] for m in measured))} MiB",
                       file=sys.stderr, flush=True)
     finally:
         stop_server(server)
