@@ -12,6 +12,19 @@
 const char* const SFOpenError = "Cannot open file %s";
 const char* const SFCreateError = "Cannot create file %s";
 
+namespace {
+// A new name is made with CREATE_NEW, and only a name that is taken with CREATE_ALWAYS: Wine
+// truncates a file opened with CREATE_ALWAYS even when it has just made it, and ext4 answers a
+// truncation to nothing by writing the file's data out when it is closed, in the closing call.
+UniqueFile CreateReplacing(const std::string& fileName)
+{
+    const DWORD access = GENERIC_READ | GENERIC_WRITE | DELETE;
+    UniqueFile file(CreateFileA(fileName.c_str(), access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file || (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)) return file;
+    return UniqueFile(CreateFileA(fileName.c_str(), access, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+}  // namespace
+
 TFileStream::TFileStream(const std::string& fileName, Mode mode)
 {
     if (mode == Mode::OpenRead) {
@@ -19,8 +32,7 @@ TFileStream::TFileStream(const std::string& fileName, Mode mode)
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file_) throw EFOpenError(FormatText(SFOpenError, {fileName}));
     } else {
-        file_.reset(CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        file_ = CreateReplacing(fileName);
         if (!file_) throw EFCreateError(FormatText(SFCreateError, {fileName}));
     }
 }

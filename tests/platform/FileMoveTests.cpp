@@ -1,4 +1,5 @@
-// A file written through a stream and moved into place through the same handle.
+// Files created through a stream, under a new name or over an existing file, and moved into place
+// through the same handle.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,4 +86,17 @@ TEST(FileStreamMove, TakesPathsInEveryFormTheSystemResolves)
         }
         EXPECT_EQ(ReadWholeFile(target), "data");
     }
+}
+
+// A name that is taken is replaced whole: nothing of the longer file that was there survives.
+TEST(FileStreamCreate, ReplacesAnExistingFileWhole)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch / "data.bin";
+    WriteWholeFile(path, "a longer file that was there before");
+    {
+        TFileStream stream(path, TFileStream::Mode::Create);
+        stream.WriteBuffer("short", 5);
+    }
+    EXPECT_EQ(ReadWholeFile(path), "short");
 }
