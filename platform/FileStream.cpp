@@ -20,7 +20,9 @@ UniqueFile CreateReplacing(const std::string& fileName)
 {
     const DWORD access = GENERIC_READ | GENERIC_WRITE | DELETE;
     UniqueFile file(CreateFileA(fileName.c_str(), access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file || (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)) return file;
+    if (file) return file;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return file;
     return UniqueFile(CreateFileA(fileName.c_str(), access, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 }  // namespace

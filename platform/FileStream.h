@@ -11,7 +11,8 @@ class TFileStream : public TStream {
 public:
     enum class Mode {
         OpenRead,  // read access, OPEN_EXISTING; failure: "Cannot open file %s"
-        Create,    // read, write and delete access, CREATE_ALWAYS; failure: "Cannot create file %s"
+        Create,    // read, write and delete access; a new file, or one that replaces the file of the
+                   // name (CREATE_NEW, then CREATE_ALWAYS); failure: "Cannot create file %s"
     };
 
     TFileStream(const std::string& fileName, Mode mode);
