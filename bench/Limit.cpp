@@ -10,6 +10,11 @@
 // With a value count, install also writes values v0 .. v<count-1> into
 // HKCU\Software\VarnelBench\Values; uninstall with "values" deletes that key again.
 //
+// An uninstall must run from a private copy of the uninstaller and its library, so that the
+// installation folder can go with them: uninstall copies this program and the Varnel.dll beside
+// it into a fresh folder under the temporary folder, starts the copy with "uninstall-copy" and
+// the same arguments on the same console, and waits for it; the copy does the deleting.
+//
 // members.txt: one member a line, "<pos> <size> <compressed> <relative path>".
 //
 // Win32 is called directly on purpose: this program measures the operating system and zlib, not
@@ -155,6 +160,53 @@ int Uninstall(const char* listFile, const std::string& folder)
     return 0;
 }
 
+std::string ProgramPath()
+{
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) Fail("no program path");
+    return std::string(path, length);
+}
+
+std::string FreshTemporaryFolder()
+{
+    char temp[MAX_PATH];
+    if (GetTempPathA(MAX_PATH, temp) == 0) Fail("no temporary folder");
+    for (unsigned attempt = GetTickCount();; ++attempt) {
+        const std::string folder = std::string(temp) + "LimitCopy" + std::to_string(attempt);
+        if (CreateDirectoryA(folder.c_str(), nullptr)) return folder + "\\";
+        if (GetLastError() != ERROR_ALREADY_EXISTS) Fail("cannot create " + folder);
+    }
+}
+
+int RunThroughCopy(int argc, char** argv)
+{
+    const std::string program = ProgramPath();
+    const std::string programFolder = program.substr(0, program.rfind('\\') + 1);
+    const std::string copyFolder = FreshTemporaryFolder();
+    const std::string copy = copyFolder + "Limit.exe";
+    if (!CopyFileA(program.c_str(), copy.c_str(), FALSE) ||
+        !CopyFileA((programFolder + "Varnel.dll").c_str(), (copyFolder + "Varnel.dll").c_str(), FALSE))
+        Fail("cannot copy the program");
+    std::string commandLine = "\"" + copy + "\" uninstall-copy";
+    for (int i = 2; i < argc; ++i) commandLine += std::string(" \"") + argv[i] + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(copy.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, copyFolder.c_str(),
+                        &startup, &process))
+        Fail("cannot start the copy");
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    DeleteFileA(copy.c_str());
+    DeleteFileA((copyFolder + "Varnel.dll").c_str());
+    RemoveDirectoryA(copyFolder.c_str());
+    return static_cast<int>(exitCode);
+}
+
 int SetValues(int count)
 {
     HKEY key = nullptr;
@@ -187,7 +239,8 @@ int main(int argc, char** argv)
         Install(argv[2], argv[3], argv[4]);
         return argc == 6 ? SetValues(std::atoi(argv[5])) : 0;
     }
-    if (mode == "uninstall" && (argc == 4 || argc == 5)) {
+    if (mode == "uninstall" && (argc == 4 || argc == 5)) return RunThroughCopy(argc, argv);
+    if (mode == "uninstall-copy" && (argc == 4 || argc == 5)) {
         if (argc == 5) DeleteValues();
         return Uninstall(argv[2], argv[3]);
     }

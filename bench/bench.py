@@ -223,11 +223,12 @@ def workloads(quick):
             Workload("files-20k", many_files(20000, 100, 1024, 16 * 1024)),
             Workload("tiny-1k", tiny_files(1000, 1000)),
             Workload("tiny-10k", tiny_files(10000, 1000)),
-            Workload("tiny-100k", tiny_files(100000, 1000)),
             Workload("tiny-10k-1dir", tiny_files(10000, 10000)),
             Workload("values-1k", lambda: iter(()), values=1000),
             Workload("values-10k", lambda: iter(()), values=10000),
-            Workload("values-100k", lambda: iter(()), values=100000)]
+            Workload("values-100k", lambda: iter(()), values=100000),
+            # The longest last: a run cut short has the others' lines on stderr already.
+            Workload("tiny-100k", tiny_files(100000, 1000))]
 
 
 # --- Packages -------------------------------------------------------------------------------------
@@ -251,7 +252,11 @@ def run_builder(project, stub, out):
 
 def run_compressor(command, files):
     start = time.monotonic()
-    cat = subprocess.Popen(["cat", *files], stdout=subprocess.PIPE)
+    # The names go through xargs: 100,000 of them are more than one command line holds.
+    cat = subprocess.Popen(["xargs", "-0", "cat"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    names = threading.Thread(target=lambda: (cat.stdin.write(b"\0".join(os.fsencode(f) for f in files)),
+                                             cat.stdin.close()), daemon=True)
+    names.start()
     process = subprocess.Popen(command, stdin=cat.stdout, stdout=subprocess.PIPE)
     cat.stdout.close()
     sampler = Sampler(process.pid)
@@ -265,6 +270,7 @@ def run_compressor(command, files):
     _, status, usage = os.wait4(process.pid, 0)
     sampler.done = True
     sampler.join()
+    names.join()
     cat.wait()
     return dict(wall=time.monotonic() - start, cpu=usage.ru_utime + usage.ru_stime, rss=sampler.total, size=size)
 
@@ -336,9 +342,9 @@ def fmt_mib(value):
 def print_table(rows, builder_rows, runs):
     print()
     print(f"Install and uninstall against the limit (min / median of {runs} runs; ratio = median / limit median)")
-    header = ("workload", "run", "wall s", "limit s", "ratio", "cpu s", "server s", "MB/s",
+    header = ("workload", "run", "wall s", "limit s", "ratio", "cpu s", "server s", "lim cpu", "lim srv", "MB/s",
               "anon MiB", "total MiB", "lim anon")
-    widths = (14, 9, 13, 13, 6, 12, 12, 8, 9, 9, 8)
+    widths = (14, 9, 13, 13, 6, 12, 12, 8, 8, 8, 9, 9, 8)
     print("  ".join(h.ljust(w) for h, w in zip(header, widths)))
     for name, kind, measured, limit, total, members, values in rows:
         wall = [m["wall"] for m in measured]
@@ -349,6 +355,8 @@ def print_table(rows, builder_rows, runs):
                  f"{statistics.median(wall) / statistics.median(lwall):.2f}",
                  f"{min(m['cpu'] for m in measured):.2f}/{statistics.median(m['cpu'] for m in measured):.2f}",
                  f"{min(m['server'] for m in measured):.2f}/{statistics.median(m['server'] for m in measured):.2f}",
+                 f"{statistics.median(m['cpu'] for m in limit):.2f}",
+                 f"{statistics.median(m['server'] for m in limit):.2f}",
                  f"{total / MIB / statistics.median(wall):.1f}" if total else "-",
                  fmt_mib(max(m["anon"] for m in measured)),
                  fmt_mib(max(m["total"] for m in measured)),
@@ -386,7 +394,7 @@ def trace_requests(workload):
                 f.seek(before)
                 text = f.read().decode(errors="replace")
             counts[label] = {}
-            for request in re.findall(r"^[0-9a-f]{4}: (\w+)\(", text, re.M):
+            for request in re.findall(r"^[0-9a-f]{4}: (\w+)\((?!\) =)", text, re.M):  # requests, not their replies
                 counts[label][request] = counts[label].get(request, 0) + 1
             if label == "install":
                 subprocess.run([WINE, TARGET + "\\UnInstall.exe"], env=wine_env(), input=b"\r\n\r\n",
@@ -425,6 +433,15 @@ def main():
         for workload in chosen:
             print(f"... {workload.name}", file=sys.stderr, flush=True)
             run_workload(workload, runs, server, rows, builder_rows)
+            # Each workload's medians as soon as they are known: a long run cut short keeps them.
+            for name, kind, measured, limit, *_ in rows[-2:]:
+                median = lambda results, key: statistics.median(m[key] for m in results)
+                wall, lwall = median(measured, "wall"), median(limit, "wall")
+                print(f"    {name} {kind}: {wall:.2f} s, floor {lwall:.2f} s, ratio {wall / lwall:.2f}; "
+                      f"cpu {median(measured, 'cpu'):.2f} / {median(limit, 'cpu'):.2f} s, "
+                      f"server {median(measured, 'server'):.2f} / {median(limit, 'server'):.2f} s, "
+                      f"anon {fmt_mib(max(m['anon'] for m in measured))} MiB",
+                      file=sys.stderr, flush=True)
     finally:
         stop_server(server)
     print_table(rows, builder_rows, runs)

@@ -126,10 +126,13 @@ bool TChangeJournal::IsOwnKey(int32_t rootKey, const std::string& path) const
     }
 }
 
-bool TChangeJournal::PlaceFile(const std::string& temporary, const std::string& target, uint32_t targetAttributes)
+// A new file is tried without replacing first: the name is looked up once, by the move itself,
+// and only a name that turns out to be taken costs the lookups of the replace path.
+bool TChangeJournal::PlaceFile(const TMoveNewVersion& moveNewVersion, const std::string& target,
+                               uint32_t targetAttributes)
 {
     if (targetAttributes == NoAttributes) {
-        const TMoveOutcome outcome = MoveFileIfAbsent(temporary, target);
+        const TMoveOutcome outcome = moveNewVersion(false);
         if (outcome == TMoveOutcome::Failed) return false;
         if (outcome == TMoveOutcome::Moved) {
             if (ownFiles_.insert(FileId(target)).second)
@@ -140,13 +143,23 @@ bool TChangeJournal::PlaceFile(const std::string& temporary, const std::string& 
         if (targetAttributes == NoAttributes) return false;
     }
     if (targetAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
-    if (IsOwnFile(target)) return MoveFileReplacing(temporary, target);
+    if (IsOwnFile(target)) return moveNewVersion(true) == TMoveOutcome::Moved;
 
     const std::string keptCopy = KeptCopyOf(target);
     if (MoveFileIfAbsent(target, keptCopy) != TMoveOutcome::Moved) return false;
     ownFiles_.insert(FileId(target));
     Record(target, [keptCopy, target] { return PutBackKeptCopy(keptCopy, target); }, keptCopy);
-    return MoveFileIfAbsent(temporary, target) == TMoveOutcome::Moved;
+    return moveNewVersion(false) == TMoveOutcome::Moved;
+}
+
+bool TChangeJournal::PlaceFile(const std::string& temporary, const std::string& target, uint32_t targetAttributes)
+{
+    return PlaceFile(
+        [&temporary, &target](bool replace) {
+            if (!replace) return MoveFileIfAbsent(temporary, target);
+            return MoveFileReplacing(temporary, target) ? TMoveOutcome::Moved : TMoveOutcome::Failed;
+        },
+        target, targetAttributes);
 }
 
 void TChangeJournal::FolderCreated(const std::string& folder)

@@ -16,11 +16,17 @@ public:
     using TReportText = std::function<void(const std::string& text)>;
     using TUndo = std::function<bool()>;  // true when the change was undone
 
-    // Puts the file Temporary, complete, in place of Target. Target's attributes (NoAttributes
-    // when absent) may be stale; the file system has the last word. A previous version is moved
+    // Gives a complete new version of a file the target's name: without Replace it must not
+    // take the place of anything already there (TargetExists).
+    using TMoveNewVersion = std::function<TMoveOutcome(bool replace)>;
+
+    // Puts a new version, complete, in place of Target. Target's attributes (NoAttributes when
+    // absent) may be stale; the file system has the last word. A previous version is moved
     // aside to its kept copy first, so that at every moment it is either in place or kept, and
     // the journal knows it before the new version arrives. A read-only file or a folder is never
-    // replaced. False when Target could not be placed; Temporary is then still there.
+    // replaced. False when Target could not be placed; the new version is then still where it was.
+    bool PlaceFile(const TMoveNewVersion& moveNewVersion, const std::string& target, uint32_t targetAttributes);
+    // The same for a new version in the file Temporary, moved by name.
     bool PlaceFile(const std::string& temporary, const std::string& target, uint32_t targetAttributes);
 
     void FolderCreated(const std::string& folder);

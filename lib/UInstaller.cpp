@@ -12,6 +12,7 @@
 #include "PackageFormat.h"
 #include "Registry.h"
 #include "UFileProcs.h"
+#include "UInflateReader.h"
 #include "UPathMacros.h"
 #include "UXMLTag.h"
 
@@ -177,11 +178,11 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
             RegisterUninstaller();
         }
     } catch (...) {
-        DataStream.reset();
+        CloseDataStream();
         journal_.RollBack([this](const std::string& text) { ReportText(text); });
         throw;
     }
-    DataStream.reset();
+    CloseDataStream();
     journal_.Commit([this](const std::string& text) { ReportText(text); });
 }
 

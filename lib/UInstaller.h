@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Exception.h"
 #include "UChangeJournal.h"
@@ -14,6 +15,7 @@
 
 class TFileStream;
 class TFolderListing;
+class TInflateReader;
 class TRegistry;
 class TXMLTag;
 
@@ -129,8 +131,16 @@ private:
     void CopyLibrary();
     void ReportText(const std::string& text);
 
+    // The member reader on DataStream and the copy block, made once per run and kept from
+    // file to file.
+    TInflateReader& MemberReader();
+    std::vector<char>& CopyBuffer();
+    void CloseDataStream();
+
     TXMLFile script_;
     std::unique_ptr<TFileStream> DataStream;  // the data blob, open during an install run only
+    std::unique_ptr<TInflateReader> memberReader_;
+    std::vector<char> copyBuffer_;
     TChangeJournal journal_;
 };
 

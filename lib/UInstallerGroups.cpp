@@ -20,12 +20,12 @@ namespace {
 const char* const SRestoredKeptCopy = "Restored previous version: %s";
 const char* const SKeptCopyNotRestored = "WARNING: Could not restore the previous version %s";
 
-const int32_t CopyBlockSize = 64 * 1024;
+// The floor's block: a large member goes to disk in few writes.
+const int32_t CopyBlockSize = 256 * 1024;
 const int32_t NoFileDate = -1;
 
-void CopyStored(TStream& source, TStream& target, int32_t size)
+void CopyStored(TStream& source, TStream& target, int32_t size, std::vector<char>& buffer)
 {
-    std::vector<char> buffer(std::min(size, CopyBlockSize));
     for (int32_t left = size; left > 0;) {
         int32_t block = std::min(left, CopyBlockSize);
         source.ReadBuffer(buffer.data(), block);
@@ -34,10 +34,8 @@ void CopyStored(TStream& source, TStream& target, int32_t size)
     }
 }
 
-void CopyInflated(TStream& source, TStream& target, int32_t size)
+void CopyInflated(TInflateReader& reader, TStream& target, int32_t size, std::vector<char>& buffer)
 {
-    TInflateReader reader(source);
-    std::vector<char> buffer(std::min(size, CopyBlockSize));
     for (int32_t left = size; left > 0;) {
         int32_t block = std::min(left, CopyBlockSize);
         if (reader.Read(buffer.data(), block) != block)
@@ -101,7 +99,8 @@ void TInstaller::InstallFile(TXMLTag& file, const std::string& folder, TFolderLi
 // The member is written to a temporary file beside the target, which takes the target's place
 // only when it is complete: a failed extraction never leaves a truncated file under the
 // target's name, and an earlier version of the file survives it. The date and attributes go
-// onto the open file, so the target appears with them.
+// onto the open file, and the file is moved through the same handle, so the target appears with
+// them and the file is opened once.
 void TInstaller::ExtractFile(const std::string& target, int32_t size, int32_t position, bool compressed,
                              int32_t date, uint32_t attributes, uint32_t targetAttributes)
 {
@@ -109,28 +108,52 @@ void TInstaller::ExtractFile(const std::string& target, int32_t size, int32_t po
         throw EInstallError(FormatText("Error in install file: negative size or position for %s", {target}));
     VARNEL_ASSERT(DataStream != nullptr);
 
+    // Declared first, so that a failed file is closed before it is deleted.
     TTemporaryFile partial(TemporaryFileFor(target));
-    bool stamped;
-    {
-        std::unique_ptr<TFileStream> output = CreateFileFor(partial.Path(), target);
-        if (size > 0) {
-            DataStream->SetPosition(position);
-            if (compressed)
-                CopyInflated(*DataStream, *output, size);
-            else
-                CopyStored(*DataStream, *output, size);
-        }
-        stamped = output->SetDateAndAttributes(date, attributes);
+    std::unique_ptr<TFileStream> output = CreateFileFor(partial.Path(), target);
+    if (size > 0) {
+        DataStream->SetPosition(position);
+        if (compressed)
+            CopyInflated(MemberReader(), *output, size, CopyBuffer());
+        else
+            CopyStored(*DataStream, *output, size, CopyBuffer());
     }
-    if (!journal_.PlaceFile(partial.Path(), target, targetAttributes))
+    const bool stamped = output->SetDateAndAttributes(date, attributes);
+    TFileStream& placed = *output;
+    if (!journal_.PlaceFile([&placed, &target](bool replace) { return placed.MoveTo(target, replace); }, target,
+                            targetAttributes))
         throw EFCreateError(FormatText(SFCreateError, {target}));
     partial.Release();
+    output.reset();
     if (!stamped) {
         // Attributes the file system refuses on an open file (a folder bit, say) must not cost
         // the date: each is set on its own, by name, as for a skipped file.
         SetFileDate(target, date);
         SetPathAttributes(target, attributes);
     }
+}
+
+TInflateReader& TInstaller::MemberReader()
+{
+    if (memberReader_)
+        memberReader_->Restart();
+    else
+        memberReader_ = std::make_unique<TInflateReader>(*DataStream);
+    return *memberReader_;
+}
+
+std::vector<char>& TInstaller::CopyBuffer()
+{
+    copyBuffer_.resize(CopyBlockSize);
+    return copyBuffer_;
+}
+
+// The reader goes first: it reads from the stream.
+void TInstaller::CloseDataStream()
+{
+    memberReader_.reset();
+    copyBuffer_ = std::vector<char>();
+    DataStream.reset();
 }
 
 // A run killed while it replaced files left their previous versions beside them under the kept

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "FileSystem.h"
 #include "Stream.h"
 #include "UniqueHandle.h"
 
@@ -10,7 +11,8 @@ class TFileStream : public TStream {
 public:
     enum class Mode {
         OpenRead,  // read access, OPEN_EXISTING; failure: "Cannot open file %s"
-        Create,    // read and write access, CREATE_ALWAYS; failure: "Cannot create file %s"
+        Create,    // read, write and delete access; a new file, or one that replaces the file of the
+                   // name (CREATE_NEW, then CREATE_ALWAYS); failure: "Cannot create file %s"
     };
 
     TFileStream(const std::string& fileName, Mode mode);
@@ -23,6 +25,12 @@ public:
     // open handle, in one call (SetFileInformationByHandle). An invalid date leaves the time as
     // it is; attributes 0 stand for "none". False when the system refuses either.
     bool SetDateAndAttributes(int32_t dosDateTime, uint32_t attributes);
+
+    // Gives the open file (made with Mode::Create) the name Target, which may lie in another
+    // folder of the same volume, through the handle (SetFileInformationByHandle, FileRenameInfo):
+    // no second open of the file by its old name. Without Replace, TargetExists when a file or
+    // folder of that name is there. The stream stays open and usable under the new name.
+    TMoveOutcome MoveTo(const std::string& target, bool replace);
 
 private:
     UniqueFile file_;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-// Creates FileName (CREATE_ALWAYS, no sharing), writes Size bytes in one write and closes it.
+// Creates FileName (CREATE_ALWAYS, no sharing), writes Size bytes in blocks and closes it.
 // The close is checked too: a file system may report a failed write only then. Raises
 // EInOutError with the system's error code ("Cannot create file %s", "Cannot write file %s",
 // "Cannot close file %s"); a write that stores fewer bytes counts as ShortWriteErrorCode.

@@ -21,6 +21,15 @@ TInflateReader::~TInflateReader()
     inflateEnd(&zlib_);
 }
 
+void TInflateReader::Restart()
+{
+    if (inflateReset(&zlib_) != Z_OK)
+        throw EInflateError(SInflateError);
+    zlib_.next_in = nullptr;
+    zlib_.avail_in = 0;
+    finished_ = false;
+}
+
 // False at the end of the source: the zlib stream was cut short.
 bool TInflateReader::RefillInput()
 {

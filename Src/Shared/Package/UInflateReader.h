@@ -30,6 +30,11 @@ public:
     // "Stream read error". A stream that goes on is not examined further.
     int32_t Read(void* buffer, int32_t count);
 
+    // Starts on a new zlib stream at the source's current position, as a new reader would,
+    // dropping what was read ahead for the previous one. The input block and zlib's state are
+    // kept, so a run of many small members does not allocate them for each.
+    void Restart();
+
     // True once the stream's end, its checksum checked, has been reached.
     bool Finished() const { return finished_; }
 
