@@ -18,10 +18,10 @@ namespace {
 
 constexpr size_t CopyBlock = 256 * 1024;  // the engine's copy block
 
-std::string FileTag(int32_t pos, size_t size, const std::string& name, bool compressed)
+// A member's element with its compression said outright.
+std::string MemberTag(int32_t pos, size_t size, const std::string& name, bool compressed)
 {
-    return "<file pos=\"" + std::to_string(pos) + "\" size=\"" + std::to_string(size) + "\" compressed=\"" +
-           (compressed ? "1" : "0") + "\">" + name + "</file>\r\n";
+    return FileTag(pos, size, name, compressed ? "compressed=\"1\"" : "compressed=\"0\"");
 }
 
 std::string Varied(size_t size, unsigned seed)
@@ -31,22 +31,14 @@ std::string Varied(size_t size, unsigned seed)
     return text;
 }
 
-class WritePath : public ::testing::Test {
+class WritePath : public ScriptFixture {
 protected:
-    ScratchFolder scratch;
     std::string app = scratch / "App";
-    std::string script = scratch / "Install.xml";
-    std::string data = scratch / "data.bin";
-    VarnelLibrary lib;
-
-    void SetUp() override { lib.RecordCallbacks(); }
 
     VarnelBool Install(const std::string& body, const std::string& blob)
     {
-        WriteWholeFile(script, "<qiv version=\"205\" name=\"W\" instpathedit=\"1\">\r\n" + body + "</qiv>\r\n");
-        WriteWholeFile(data, blob);
-        VarnelLibrary::messages.clear();
-        return lib.Install(script.c_str(), data.c_str(), app.c_str());
+        WriteScript(Qiv("version=\"205\" name=\"W\" instpathedit=\"1\"", body), blob);
+        return RunInstall(app);
     }
 
     // The folder's entries in upper case, sorted: which spelling a replaced file keeps is the
@@ -85,7 +77,7 @@ TEST_F(WritePath, MembersAroundTheCopyBlockSize)
         }
     std::string body = "<group path=\"[Install Path]\">\r\n";
     for (auto member = members.rbegin(); member != members.rend(); ++member)
-        body += FileTag(member->Pos, member->Content.size(), member->Name, member->Compressed);
+        body += MemberTag(member->Pos, member->Content.size(), member->Name, member->Compressed);
     body += "</group>\r\n";
 
     ASSERT_EQ(Install(body, blob.Bytes()), VarnelTrue) << lib.ErrorStr();
@@ -107,10 +99,10 @@ TEST_F(WritePath, FilesWrittenTwiceInOneRun)
     BlobBuilder blob;
     const int32_t first = blob.AddCompressed("first version");
     const int32_t second = blob.AddStored("second version");
-    const std::string twice = "<group path=\"[Install Path]\">\r\n" + FileTag(first, 13, "new.txt", true) +
-                              FileTag(first, 13, "old.txt", true) + "</group>\r\n" +
-                              "<group path=\"[Install Path]\">\r\n" + FileTag(second, 14, "NEW.TXT", false) +
-                              FileTag(second, 14, "OLD.txt", false) + "</group>\r\n";
+    const std::string twice = "<group path=\"[Install Path]\">\r\n" + MemberTag(first, 13, "new.txt", true) +
+                              MemberTag(first, 13, "old.txt", true) + "</group>\r\n" +
+                              "<group path=\"[Install Path]\">\r\n" + MemberTag(second, 14, "NEW.TXT", false) +
+                              MemberTag(second, 14, "OLD.txt", false) + "</group>\r\n";
     struct TCase {
         const char* Label;
         std::string Tail;  // what follows the groups in the script
