@@ -41,7 +41,7 @@ protected:
 
 TEST_F(GroupRun, ExtractsStoredAndCompressedMembers)
 {
-    const std::string big(200000, 'z');  // spans several copy blocks
+    const std::string big(600000, 'z');  // spans several copy blocks
     BlobBuilder blob;
     int32_t readme = blob.AddCompressed("read me\r\n");
     blob.AddBytes("unreferenced bytes");
