@@ -12,7 +12,7 @@
 #include "PackageFormat.h"
 #include "Registry.h"
 #include "UFileProcs.h"
-#include "UInflateReader.h"
+#include "UMemberReader.h"
 #include "UPathMacros.h"
 #include "UXMLTag.h"
 
