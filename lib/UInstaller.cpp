@@ -15,6 +15,9 @@
 #include "UMemberReader.h"
 #include "UPathMacros.h"
 #include "UXMLTag.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 namespace {
 
@@ -28,18 +31,12 @@ const char* const SInstallationPath = "Installation path: %s";
 const char* const SUninstallingProject = "Uninstalling Project: %s";
 const char* const SUninstallingFrom = "  from: %s";
 
-const char* const UninstallScriptName = "UnInstall.xml";
-const char* const LibraryFileName = "Varnel.dll";
-const char* const UninstallerFileName = "UnInstall.exe";
 const char* const UninstallKeyPath = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const int32_t HKeyLocalMachine = static_cast<int32_t>(0x80000002u);
-const int32_t LowestVersion = PackageFormat::MinScriptVersion;
-const int32_t HighestVersion = PackageFormat::MaxScriptVersion;
 
 void CheckVersion(const TXMLTag& root)
 {
-    int32_t version = root.GetParamAsInt("version");
-    if (version < LowestVersion || version > HighestVersion)
+    int32_t version = root.GetParamAsInt(VersionParam);
+    if (version < MinVersion || version > MaxVersion)
         throw EInstallError(SInvalidVersion);
 }
 
@@ -47,7 +44,7 @@ void CheckVersion(const TXMLTag& root)
 // unregistering would delete every product's entry.
 void CheckRegistrationId(const TXMLTag& root)
 {
-    if (root.GetParam("id").empty())
+    if (root.GetParam(IdParam).empty())
         throw EInstallError(SNoRegistrationId);
 }
 
@@ -58,10 +55,10 @@ uint32_t PackagedSizeInKB(const TXMLTag& root)
     uint64_t bytes = 0;
     for (int i = 0; i < root.SubTagCount(); ++i) {
         const TXMLTag& group = root.SubTag(i);
-        if (group.Name() != "group")
+        if (group.Name() != GroupElement)
             continue;
         for (int j = 0; j < group.SubTagCount(); ++j)
-            bytes += static_cast<uint64_t>(std::max<int32_t>(0, group.SubTag(j).GetParamAsInt("size")));
+            bytes += static_cast<uint64_t>(std::max<int32_t>(0, group.SubTag(j).GetParamAsInt(SizeParam)));
     }
     return static_cast<uint32_t>(std::min<uint64_t>((bytes + 1023) / 1024, UINT32_MAX));
 }
@@ -159,7 +156,7 @@ std::string TInstaller::InstallFolder() const
 
 std::string TInstaller::RegistrationKey()
 {
-    return UninstallKeyPath + script_.Root().GetParam("id");
+    return UninstallKeyPath + script_.Root().GetParam(IdParam);
 }
 
 void TInstaller::InstallFromScript(const std::string& scriptFile, const std::string& dataFile,
@@ -172,7 +169,7 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
     try {
         TXMLTag& root = script_.Root();
         InstallProject(root, installPath);
-        if (LowByte(root.GetParamAsInt("uninstall")) != 0) {
+        if (LowByte(root.GetParamAsInt(UninstallParam)) != 0) {
             SaveScript(InstallFolder() + UninstallScriptName);
             CopyLibrary();
             RegisterUninstaller();
@@ -198,24 +195,24 @@ void TInstaller::UninstallFromScript(const std::string& scriptFile)
 void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
 {
     CheckVersion(root);
-    if (LowByte(root.GetParamAsInt("uninstall")) != 0)
+    if (LowByte(root.GetParamAsInt(UninstallParam)) != 0)
         CheckRegistrationId(root);
-    Report(SProjectName, {root.GetParam("name")});
+    Report(SProjectName, {root.GetParam(NameParam)});
 
     std::string path = installPath;
-    switch (LowByte(root.GetParamAsInt("instpathedit"))) {
+    switch (LowByte(root.GetParamAsInt(InstPathEditParam))) {
     case 0:
         if (!path.empty())
             throw EInstallError(SCantEditPath);
-        path = PathMacros->ExpandMacros(root.GetParam("instpath"));
+        path = PathMacros->ExpandMacros(root.GetParam(InstPathParam));
         break;
     case 1:
         if (path.empty())
-            path = PathMacros->ExpandMacros(root.GetParam("instpath"));
+            path = PathMacros->ExpandMacros(root.GetParam(InstPathParam));
         break;
     case 2:
         if (path.empty()) {
-            path = PathMacros->ExpandMacros(root.GetParam("instpath"));
+            path = PathMacros->ExpandMacros(root.GetParam(InstPathParam));
             if (OnQueryPath)
                 OnQueryPath(path);
         }
@@ -224,9 +221,9 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
         break;  // the supplied folder stands, even an empty one
     }
 
-    root.SetParam("instpath", path);
+    root.SetParam(InstPathParam, path);
     PathMacros->SetInstallPath(path);
-    RequireFullInstallFolder(root, path, false, LowByte(root.GetParamAsInt("uninstall")) != 0);
+    RequireFullInstallFolder(root, path, false, LowByte(root.GetParamAsInt(UninstallParam)) != 0);
     Report(SInstallationPath, {path});
     RestoreKeptCopies(root);
     DispatchSubtags(root, &TElementKind::Install);
@@ -236,31 +233,35 @@ void TInstaller::UninstallProject(TXMLTag& root)
 {
     CheckVersion(root);
     CheckRegistrationId(root);
-    Report(SUninstallingProject, {root.GetParam("name")});
-    std::string path = PathMacros->ExpandMacros(root.GetParam("instpath"));
+    Report(SUninstallingProject, {root.GetParam(NameParam)});
+    std::string path = PathMacros->ExpandMacros(root.GetParam(InstPathParam));
     PathMacros->SetInstallPath(path);
     RequireFullInstallFolder(root, path, true, false);
     Report(SUninstallingFrom, {path});
     DispatchSubtags(root, &TElementKind::Uninstall);
 }
 
-// Element names are compared exactly, case included.
+// The handlers of the elements that the script's vocabulary lets stand in the root; element
+// names are compared exactly, case included.
 const TInstaller::TElementKind TInstaller::ElementKinds[] = {
-    {"group", &TInstaller::InstallGroup, &TInstaller::UninstallGroup},
-    {"regrootkey", &TInstaller::InstallRegRootKey, &TInstaller::UninstallRegRootKey},
-    {"run", &TInstaller::RunAtInstall, &TInstaller::RunAtUninstall},
-    {"comsvr", &TInstaller::RegisterComServer, &TInstaller::UnregisterComServer},
-    {"license", &TInstaller::ShowLicense, nullptr},  // the licence belongs to the install run alone
+    {GroupElement, &TInstaller::InstallGroup, &TInstaller::UninstallGroup},
+    {RegRootKeyElement, &TInstaller::InstallRegRootKey, &TInstaller::UninstallRegRootKey},
+    {RunElement, &TInstaller::RunAtInstall, &TInstaller::RunAtUninstall},
+    {ComSvrElement, &TInstaller::RegisterComServer, &TInstaller::UnregisterComServer},
+    {LicenseElement, &TInstaller::ShowLicense, nullptr},  // the licence belongs to the install run alone
 };
 
+// Where an element may stand is the vocabulary's to say; an element it allows in the root
+// without a handler here is a programming error.
 void TInstaller::DispatchSubtags(TXMLTag& root, TElementHandler TElementKind::*run)
 {
     for (int i = 0; i < root.SubTagCount(); ++i) {
         TXMLTag& tag = root.SubTag(i);
+        if (!MayStandIn(tag.Name().c_str(), RootName))
+            RaiseUnsupportedSubtag(tag, root);
         const auto kind = std::find_if(std::begin(ElementKinds), std::end(ElementKinds),
                                        [&](const TElementKind& k) { return tag.Name() == k.Name; });
-        if (kind == std::end(ElementKinds))
-            RaiseUnsupportedSubtag(tag, root);
+        VARNEL_ASSERT(kind != std::end(ElementKinds));
         if (const TElementHandler handler = (*kind).*run)
             (this->*handler)(tag);
     }
@@ -272,7 +273,7 @@ void TInstaller::RegisterUninstaller()
     registry.SetWatcher(&journal_);
     registry.SetRootKey(HKeyLocalMachine);
     registry.OpenKey(RegistrationKey(), true);
-    registry.WriteString("DisplayName", script_.Root().GetParam("name"));
+    registry.WriteString("DisplayName", script_.Root().GetParam(NameParam));
     // Unquoted, a path with blanks lets Windows try C:\Program.exe first.
     const std::string command = QuoteIfSpaced(InstallFolder() + UninstallerFileName);
     registry.WriteString("UninstallString", command);

@@ -12,6 +12,9 @@
 #include "USharedRegistryKeys.h"
 #include "UStringProcs.h"
 #include "UXMLTag.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 namespace {
 
@@ -57,7 +60,7 @@ bool RegistryUsesInstallFolder(const TXMLTag& tag)
 {
     for (int i = 0; i < tag.SubTagCount(); ++i) {
         const TXMLTag& subTag = tag.SubTag(i);
-        if (subTag.Name() == "regdata" && FlagIsOn(subTag, "expmacros") &&
+        if (subTag.Name() == RegDataElement && FlagIsOn(subTag, ExpMacrosParam) &&
             TPathMacros::BeginsWithInstallPath(subTag.Text()))
             return true;
         if (RegistryUsesInstallFolder(subTag))
@@ -68,7 +71,7 @@ bool RegistryUsesInstallFolder(const TXMLTag& tag)
 
 bool RunUsesInstallFolder(const TXMLTag& run)
 {
-    if (TPathMacros::BeginsWithInstallPath(run.GetParam("path")))
+    if (TPathMacros::BeginsWithInstallPath(run.GetParam(PathParam)))
         return true;
     for (int i = 0; i < run.SubTagCount(); ++i)
         if (TPathMacros::BeginsWithInstallPath(run.SubTag(i).Text()))
@@ -82,15 +85,15 @@ bool UsesInstallFolder(const TXMLTag& element, bool uninstallRun)
 {
     const std::string& name = element.Name();
     const int32_t runValue = uninstallRun ? 1 : 0;
-    if (name == "group")
-        return TPathMacros::BeginsWithInstallPath(element.GetParam("path"));
-    if (name == "run")
-        return Selects(element, "uninstall", runValue, true) && RunUsesInstallFolder(element);
-    if (name == "comsvr")
-        return Selects(element, "uninstall", runValue, false);
-    if (name == "license")
-        return !uninstallRun && AnyBeginsWithInstallPath({element.GetParam("dll"), element.Text()});
-    if (name == "regrootkey")
+    if (name == GroupElement)
+        return TPathMacros::BeginsWithInstallPath(element.GetParam(PathParam));
+    if (name == RunElement)
+        return Selects(element, UninstallParam, runValue, true) && RunUsesInstallFolder(element);
+    if (name == ComSvrElement)
+        return Selects(element, UninstallParam, runValue, false);
+    if (name == LicenseElement)
+        return !uninstallRun && AnyBeginsWithInstallPath({element.GetParam(DllParam), element.Text()});
+    if (name == RegRootKeyElement)
         return !uninstallRun && RegistryUsesInstallFolder(element);
     return false;
 }

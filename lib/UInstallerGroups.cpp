@@ -13,6 +13,9 @@
 #include "UPathMacros.h"
 #include "UStringProcs.h"
 #include "UXMLTag.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 namespace {
 
@@ -25,14 +28,14 @@ const int32_t NoFileDate = -1;
 
 void TInstaller::InstallGroup(TXMLTag& group)
 {
-    const std::string folder = PathMacros->ExpandMacros(group.GetParam("path"));
-    Report("Group: %s on %s", {group.GetParam("name"), folder});
+    const std::string folder = PathMacros->ExpandMacros(group.GetParam(PathParam));
+    Report("Group: %s on %s", {group.GetParam(NameParam), folder});
     for (const std::string& created : CreateMissingFolders(folder))
         journal_.FolderCreated(created);
     TFolderListing listing(folder);
     for (int i = 0; i < group.SubTagCount(); ++i) {
         TXMLTag& file = group.SubTag(i);
-        if (file.Name() != "file")
+        if (file.Name() != FileElement)
             RaiseUnsupportedSubtag(file, group);
         InstallFile(file, folder, listing);
     }
@@ -44,10 +47,10 @@ void TInstaller::InstallFile(TXMLTag& file, const std::string& folder, TFolderLi
 {
     const std::string target = AddTrailingBackslash(folder) + file.Text();
     RefuseDeviceFileName(file.Text(), target);
-    const int mode = LowByte(file.GetParamAsInt("overwrite"));
+    const int mode = LowByte(file.GetParamAsInt(OverwriteParam));
     const uint32_t targetAttributes = listing.Attributes(file.Text(), target);
     const int32_t existing = mode != 0 && targetAttributes != NoAttributes ? GetFileDate(target) : NoFileDate;
-    const int32_t date = file.GetParamAsInt("date");
+    const int32_t date = file.GetParamAsInt(DateParam);
 
     bool write;
     switch (mode) {
@@ -57,11 +60,11 @@ void TInstaller::InstallFile(TXMLTag& file, const std::string& folder, TFolderLi
     default: throw EInstallError("Error in install file: invalid overwrite info");
     }
 
-    const uint32_t attributes = static_cast<uint32_t>(file.GetParamAsInt("attr"));
+    const uint32_t attributes = static_cast<uint32_t>(file.GetParamAsInt(AttrParam));
     if (write) {
         Report("Installing: %s", {target});
-        ExtractFile(target, file.GetParamAsInt("size"), file.GetParamAsInt("pos"),
-                    LowByte(file.GetParamAsInt("compressed")) != 0, date, attributes, targetAttributes);
+        ExtractFile(target, file.GetParamAsInt(SizeParam), file.GetParamAsInt(PosParam),
+                    LowByte(file.GetParamAsInt(CompressedParam)) != 0, date, attributes, targetAttributes);
         listing.Note(file.Text(), attributes);
     } else {
         Report("Skipping: %s", {target});
@@ -125,10 +128,10 @@ void TInstaller::RestoreKeptCopies(TXMLTag& root)
     std::vector<std::string> folders = {InstallFolder()};
     for (int i = 0; i < root.SubTagCount(); ++i) {
         const TXMLTag& tag = root.SubTag(i);
-        if (tag.Name() != "group")
+        if (tag.Name() != GroupElement)
             continue;
         try {
-            folders.push_back(PathMacros->ExpandMacros(tag.GetParam("path")));
+            folders.push_back(PathMacros->ExpandMacros(tag.GetParam(PathParam)));
         } catch (const Exception&) {
             // the group reports its own error when the run reaches it
         }
@@ -150,34 +153,35 @@ void TInstaller::RestoreKeptCopies(TXMLTag& root)
 
 void TInstaller::UninstallGroup(TXMLTag& group)
 {
-    const std::string folder = PathMacros->ExpandMacros(group.GetParam("path"));
-    const int fileDeletion = LowByte(group.GetParamAsInt("filedeletion"));
-    const int dirDeletion = LowByte(group.GetParamAsInt("dirdeletion"));
+    const std::string folder = PathMacros->ExpandMacros(group.GetParam(PathParam));
+    const int fileDeletion = LowByte(group.GetParamAsInt(FileDeletionParam));
+    const int dirDeletion = LowByte(group.GetParamAsInt(DirDeletionParam));
     // Deleting "everything" in a folder that is not the product's would reach far beyond it.
-    if (fileDeletion == 2 || dirDeletion == 2)
+    if (fileDeletion == DeleteAllFiles || dirDeletion == RemoveFolderTree)
         RefuseUnownedFolder(folder);
 
-    if (fileDeletion == 1 || fileDeletion == 2 || dirDeletion == 1 || dirDeletion == 2)
+    if (fileDeletion == DeleteListedFiles || fileDeletion == DeleteAllFiles || dirDeletion == RemoveEmptyFolder ||
+        dirDeletion == RemoveFolderTree)
         RemoveStaleTemporaryFiles(folder);  // what a killed install left; it would keep the folder
-    if (fileDeletion == 1) {
+    if (fileDeletion == DeleteListedFiles) {
         Report("Deleting files installed on %s", {folder});
         for (int i = 0; i < group.SubTagCount(); ++i) {
             TXMLTag& file = group.SubTag(i);
-            if (file.Name() != "file")
+            if (file.Name() != FileElement)
                 RaiseUnsupportedSubtag(file, group);
             UninstallFile(file, folder);
         }
-    } else if (fileDeletion == 2) {
+    } else if (fileDeletion == DeleteAllFiles) {
         Report("Deleting all files from %s", {folder});
         DeleteFilesInFolder(folder);
     }
 
-    if (dirDeletion == 1) {
+    if (dirDeletion == RemoveEmptyFolder) {
         if (IsFolderEmpty(folder)) {
             Report("Removing empty folder %s", {folder});
             RemoveFolder(folder);
         }
-    } else if (dirDeletion == 2) {
+    } else if (dirDeletion == RemoveFolderTree) {
         Report("Removing folder %s and all contents", {folder});
         DeleteFolderTree(folder);
     }

@@ -9,6 +9,9 @@
 #include "UFileProcs.h"
 #include "UPathMacros.h"
 #include "UXMLTag.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 namespace {
 
@@ -62,7 +65,7 @@ bool UnregisterForRollback(const std::string& registrarFile, const std::string& 
 
 void CarryOutComServer(TInstaller& installer, const TXMLTag& tag, const TComServerAction& action)
 {
-    if (tag.GetParamAsInt("uninstall") != action.run)
+    if (tag.GetParamAsInt(UninstallParam) != action.run)
         return;
     const std::string server = PathMacros->ExpandMacros(tag.Text());
     TPluginObject plugin;
@@ -103,8 +106,8 @@ void RunLicenseDialog(TInstaller& installer, const TXMLTag& tag, const std::stri
     ILicenseDialog* dialog = plugin.As<ILicenseDialog>();
 
     CheckSettingAccepted(dialog->SetOptions(accept ? LicenseAcceptMode | LicenseFixedPitch : LicenseFixedPitch));
-    const int32_t width = tag.GetParamAsInt("width");
-    const int32_t height = tag.GetParamAsInt("height");
+    const int32_t width = tag.GetParamAsInt(WidthParam);
+    const int32_t height = tag.GetParamAsInt(HeightParam);
     // The script's size places the dialog, whatever size the plug-in settles on.
     const TScreenSize screen = PrimaryScreenSize();
     const int32_t left = CentredPosition(screen.Width, width);
@@ -155,10 +158,10 @@ void TInstaller::UnregisterComServer(TXMLTag& tag)
 
 void TInstaller::ShowLicense(TXMLTag& tag)
 {
-    const std::string plugInFile = PathMacros->ExpandMacros(tag.GetParam("dll"));
+    const std::string plugInFile = PathMacros->ExpandMacros(tag.GetParam(DllParam));
     const std::string textFile = PathMacros->ExpandMacros(tag.Text());
-    const bool keepFile = LowByte(tag.GetParamAsInt("keepfile")) != 0;
-    const bool accept = LowByte(tag.GetParamAsInt("accept")) != 0;
+    const bool keepFile = LowByte(tag.GetParamAsInt(KeepFileParam)) != 0;
+    const bool accept = LowByte(tag.GetParamAsInt(AcceptParam)) != 0;
     RunLicenseDialog(*this, tag, plugInFile, textFile, accept);
     // Reached only after an accepted licence: a refused or failed one keeps its text.
     if (!keepFile)

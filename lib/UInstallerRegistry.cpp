@@ -10,6 +10,9 @@
 #include "UPathMacros.h"
 #include "UStringProcs.h"
 #include "UXMLTag.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 namespace {
 
@@ -24,18 +27,18 @@ const char* const SRegKeyWithoutName = "Error in install file: a <regkey> in %s 
 // The value kinds of <regdata>, chosen by the low 7 bits of its type; 5 to 127 write nothing.
 enum RegDataKind : int32_t {
     KindUnknown = 0,
-    KindString = 1,
-    KindExpandString = 2,
-    KindInteger = 3,
-    KindBinary = 4,
+    KindString = StringValue,
+    KindExpandString = ExpandStringValue,
+    KindInteger = IntegerValue,
+    KindBinary = BinaryValue,
 };
-const int32_t KindMask = 127;
+const int32_t KindMask = ValueTypeMask;
 
 bool FlagIsOn(int32_t value) { return LowByte(value) != 0; }
 
 std::string KeyPath(const std::string& parentPath, const TXMLTag& regKey)
 {
-    return parentPath + "\\" + regKey.GetParam("name");
+    return parentPath + "\\" + regKey.GetParam(NameParam);
 }
 
 // A <regkey> without a name stands for its parent key: its values would land in the parent,
@@ -43,7 +46,7 @@ std::string KeyPath(const std::string& parentPath, const TXMLTag& regKey)
 // of the root key). A name of backslashes alone names the parent the same way.
 void CheckRegKeyName(const TXMLTag& regKey, const std::string& parentPath)
 {
-    if (regKey.GetParam("name").find_first_not_of('\\') == std::string::npos)
+    if (regKey.GetParam(NameParam).find_first_not_of('\\') == std::string::npos)
         throw EInstallError(FormatText(SRegKeyWithoutName, {parentPath.empty() ? "the root key" : parentPath}));
 }
 
@@ -53,7 +56,7 @@ void CheckRegKeyNames(const TXMLTag& tag, const std::string& path)
 {
     for (int i = 0; i < tag.SubTagCount(); ++i) {
         const TXMLTag& subTag = tag.SubTag(i);
-        if (subTag.Name() != "regkey")
+        if (subTag.Name() != RegKeyElement)
             continue;  // an unsupported element is reported when the run reaches it
         CheckRegKeyName(subTag, path);
         CheckRegKeyNames(subTag, KeyPath(path, subTag));
@@ -82,13 +85,13 @@ bool IsOpenKey(const TRegistry& registry, const std::string& keyPath)
 
 void TInstaller::InstallRegRootKey(TXMLTag& tag)
 {
-    const int32_t rootKey = tag.GetParamAsInt("hkey");
+    const int32_t rootKey = tag.GetParamAsInt(HKeyParam);
     TRegistry registry;
     registry.SetWatcher(&journal_);
     registry.SetRootKey(rootKey);
     for (int i = 0; i < tag.SubTagCount(); ++i) {
         TXMLTag& subTag = tag.SubTag(i);
-        if (subTag.Name() == "regkey")
+        if (subTag.Name() == RegKeyElement)
             InstallRegKey(subTag, registry, "");
         else
             RaiseUnsupportedSubtag(subTag, tag);
@@ -106,9 +109,9 @@ void TInstaller::InstallRegKey(TXMLTag& tag, TRegistry& registry, const std::str
     OpenKeyCloser closer(registry);
     for (int i = 0; i < tag.SubTagCount(); ++i) {
         TXMLTag& subTag = tag.SubTag(i);
-        if (subTag.Name() == "regkey")
+        if (subTag.Name() == RegKeyElement)
             InstallRegKey(subTag, registry, path);
-        else if (subTag.Name() == "regdata")
+        else if (subTag.Name() == RegDataElement)
             InstallRegData(subTag, registry, path);
         else
             RaiseUnsupportedSubtag(subTag, tag);
@@ -121,15 +124,15 @@ void TInstaller::InstallRegData(TXMLTag& tag, TRegistry& registry, const std::st
 {
     if (!IsOpenKey(registry, keyPath) && !registry.OpenKey(keyPath, true))
         throw EInstallError(FormatText(SCantOpenRegKey, {keyPath}));
-    const int32_t kind = tag.GetParamAsInt("type") & KindMask;
-    const std::string valueName = tag.GetParam("name");
+    const int32_t kind = tag.GetParamAsInt(TypeParam) & KindMask;
+    const std::string valueName = tag.GetParam(NameParam);
     switch (kind) {
     case KindUnknown:
         throw EInstallError(SUnknownRegDataType);
     case KindString:
     case KindExpandString: {
         std::string data = tag.Text();
-        if (FlagIsOn(tag.GetParamAsInt("expmacros")))
+        if (FlagIsOn(tag.GetParamAsInt(ExpMacrosParam)))
             data = PathMacros->ExpandMacros(data);
         if (kind == KindString)
             registry.WriteString(valueName, data);
@@ -175,13 +178,13 @@ void TInstaller::WriteBinaryRegData(TRegistry& registry, const std::string& valu
 
 void TInstaller::UninstallRegRootKey(TXMLTag& tag)
 {
-    const int32_t rootKey = tag.GetParamAsInt("hkey");
+    const int32_t rootKey = tag.GetParamAsInt(HKeyParam);
     CheckRegKeyNames(tag, "");
     TRegistry registry;
     registry.SetRootKey(rootKey);
     for (int i = 0; i < tag.SubTagCount(); ++i) {
         TXMLTag& subTag = tag.SubTag(i);
-        if (subTag.Name() == "regkey")
+        if (subTag.Name() == RegKeyElement)
             UninstallRegKey(subTag, registry, false, "");
         else
             RaiseUnsupportedSubtag(subTag, tag);
@@ -195,13 +198,13 @@ void TInstaller::UninstallRegKey(TXMLTag& tag, TRegistry& registry, bool inherit
 {
     CheckRegKeyName(tag, parentPath);
     const std::string path = KeyPath(parentPath, tag);
-    const bool deletable = inheritedDeletable || FlagIsOn(tag.GetParamAsInt("deletable"));
+    const bool deletable = inheritedDeletable || FlagIsOn(tag.GetParamAsInt(DeletableParam));
     OpenKeyCloser closer(registry);
     for (int i = 0; i < tag.SubTagCount(); ++i) {
         TXMLTag& subTag = tag.SubTag(i);
-        if (subTag.Name() == "regkey")
+        if (subTag.Name() == RegKeyElement)
             UninstallRegKey(subTag, registry, deletable, path);
-        else if (subTag.Name() != "regdata")  // values go with their key
+        else if (subTag.Name() != RegDataElement)  // values go with their key
             RaiseUnsupportedSubtag(subTag, tag);
     }
     if (deletable)

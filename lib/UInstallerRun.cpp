@@ -5,6 +5,9 @@
 #include "UPathMacros.h"
 #include "UStringProcs.h"
 #include "UXMLTag.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 namespace {
 
@@ -35,15 +38,15 @@ std::string TrimControlsAndBlanks(const std::string& text)
 
 void TInstaller::RunProgram(TXMLTag& run, bool uninstallPass)
 {
-    if (LowByte(run.GetParamAsInt("uninstall")) != (uninstallPass ? 1 : 0))
+    if (LowByte(run.GetParamAsInt(UninstallParam)) != (uninstallPass ? 1 : 0))
         return;
 
     const std::string program =
-        AddTrailingBackslash(PathMacros->ExpandMacros(run.GetParam("path"))) + TrimControlsAndBlanks(run.Text());
+        AddTrailingBackslash(PathMacros->ExpandMacros(run.GetParam(PathParam))) + TrimControlsAndBlanks(run.Text());
     std::string commandLine = QuoteIfSpaced(program);
     for (int i = 0; i < run.SubTagCount(); ++i) {
         const TXMLTag& argument = run.SubTag(i);
-        if (argument.Name() != "cmd") {
+        if (argument.Name() != CmdElement) {
             // An element we do not know may have been meant to change the command line; running
             // what we built so far could do something the script never asked for.
             Report(SCantExecute, {commandLine});
@@ -57,6 +60,6 @@ void TInstaller::RunProgram(TXMLTag& run, bool uninstallPass)
         Journal().ProgramRun(commandLine);  // what the program does is beyond a rollback's reach
     if (ExecAndWait(commandLine, "", ShowNormal) != ExitSuccess)
         throw EInstallError(SExecutionFailed);
-    if (LowByte(run.GetParamAsInt("delete")) != 0)
+    if (LowByte(run.GetParamAsInt(DeleteParam)) != 0)
         RemoveFile(program);
 }

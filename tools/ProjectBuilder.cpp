@@ -6,6 +6,9 @@
 #include "MemoryStream.h"
 #include "PackageFormat.h"
 #include "PackagingError.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 namespace {
 std::string Decimal(int32_t value) { return std::to_string(value); }
@@ -40,8 +43,8 @@ void TProjectBuilder::Load()
     TMemoryStream stream(std::string(bytes.begin(), bytes.end()));
     script_.LoadFromStream(stream);
     TXMLTag& root = script_.Root();
-    if (root.GetParam("version").empty())
-        root.SetParam("version", Decimal(PackageFormat::ScriptVersion));
+    if (root.GetParam(VersionParam).empty())
+        root.SetParam(VersionParam, Decimal(PackageFormat::ScriptVersion));
 }
 
 void TProjectBuilder::Pack(TStream& blob, TBlobWriter::TProgress progress)
@@ -49,7 +52,7 @@ void TProjectBuilder::Pack(TStream& blob, TBlobWriter::TProgress progress)
     TBlobWriter writer(blob, std::move(progress));
     TXMLTag& root = script_.Root();
     for (int i = 0; i < root.SubTagCount(); ++i)
-        if (root.SubTag(i).Name() == "group") PackGroup(root.SubTag(i), writer);
+        if (root.SubTag(i).Name() == GroupElement) PackGroup(root.SubTag(i), writer);
     writer.Finish();
     blobSize_ = writer.Size();
 }
@@ -60,10 +63,10 @@ std::vector<std::filesystem::path> TProjectBuilder::SourceFiles() const
     const TXMLTag& root = script_.Root();
     for (int i = 0; i < root.SubTagCount(); ++i) {
         const TXMLTag& group = root.SubTag(i);
-        if (group.Name() != "group") continue;
+        if (group.Name() != GroupElement) continue;
         for (int j = 0; j < group.SubTagCount(); ++j) {
             const TXMLTag& file = group.SubTag(j);
-            if (file.Name() == "file" && !(file.GetParam(PackageFormat::SourceParam).empty() && file.Text().empty()))
+            if (file.Name() == FileElement && !(file.GetParam(PackageFormat::SourceParam).empty() && file.Text().empty()))
                 sources.push_back(SourcePath(file));
         }
     }
@@ -93,7 +96,7 @@ void TProjectBuilder::PackGroup(TXMLTag& group, TBlobWriter& blob)
 {
     for (int i = 0; i < group.SubTagCount(); ++i) {
         TXMLTag& file = group.SubTag(i);
-        if (file.Name() != "file")
+        if (file.Name() != FileElement)
             throw EPackaging(FormatText("Unsupported subtag <%s> found in <%s> in %s",
                                         {file.Name(), group.Name(), projectFile_.string()}));
         PackFile(file, blob);
@@ -109,14 +112,14 @@ void TProjectBuilder::PackFile(TXMLTag& file, TBlobWriter& blob)
                                     {source.string(), file.Text()}));
     // The member's numbers are known only once it is in the blob; the parameters take their
     // places in the element now, so that their order stays pos, size, compressed, date, attr.
-    for (const char* name : {"pos", "size", "compressed"}) file.SetParam(name, "0");
+    for (const char* name : {PosParam, SizeParam, CompressedParam}) file.SetParam(name, "0");
     blob.Add(source, source.string(), [&file](const TBlobMember& member) {
-        file.SetParam("pos", Decimal(member.Pos));
-        file.SetParam("size", Decimal(member.Size));
-        file.SetParam("compressed", member.Compressed ? "1" : "0");
+        file.SetParam(PosParam, Decimal(member.Pos));
+        file.SetParam(SizeParam, Decimal(member.Size));
+        file.SetParam(CompressedParam, member.Compressed ? "1" : "0");
     });
-    file.SetParam("date", Decimal(DosDateTimeFromUnixTime(LastWriteTime(source))));
-    if (file.GetParam("attr").empty()) file.SetParam("attr", Decimal(Attributes(source)));
+    file.SetParam(DateParam, Decimal(DosDateTimeFromUnixTime(LastWriteTime(source))));
+    if (file.GetParam(AttrParam).empty()) file.SetParam(AttrParam, Decimal(Attributes(source)));
     file.SetParam(PackageFormat::SourceParam, "");
 }
 

@@ -149,7 +149,11 @@ TEST(ProjectCheck, ValuesOutsideTheirKindsAreFound)
          {"2: error: <regrootkey>: \"hkey\": 'HKCU' is not a valid integer value"}},
         {"hkey no root key", "<qiv version=\"205\">\n<regrootkey hkey=\"1\"></regrootkey>\n</qiv>",
          {"2: error: <regrootkey>: \"hkey\" 1 is no root key; use -2147483648 (HKEY_CLASSES_ROOT), -2147483647 "
-          "(HKEY_CURRENT_USER), -2147483646 (HKEY_LOCAL_MACHINE) or -2147483645 (HKEY_USERS)"}},
+          "(HKEY_CURRENT_USER), -2147483646 (HKEY_LOCAL_MACHINE), -2147483645 (HKEY_USERS) or -2147483643 "
+          "(HKEY_CURRENT_CONFIG)"}},
+        {"hkey HKEY_CURRENT_CONFIG", "<qiv version=\"205\">\n<regrootkey hkey=\"$80000005\"></regrootkey>\n</qiv>", {}},
+        {"regkey without name", "<qiv version=\"205\">\n<regrootkey hkey=\"$80000001\"><regkey></regkey></regrootkey>\n</qiv>",
+         {"2: error: <regkey>: \"name\" is missing: the key's name below the enclosing key"}},
         {"value type 0", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"0\">x</regdata></regkey></regrootkey>\n</qiv>",
          {"3: error: <regdata>: \"type\" 0 is no registry value type; use 1 (string), 2 (expandable string), 3 (integer) or 4 (binary)"}},
         {"value type 9", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"9\">x</regdata></regkey></regrootkey>\n</qiv>",

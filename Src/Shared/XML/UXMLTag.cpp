@@ -97,7 +97,7 @@ void TXMLTag::Clear()
 
 const TXMLTag::TParam* TXMLTag::FindParam(const std::string& name) const
 {
-    const auto found = paramIndex_.find(TextKeyLocale(name));
+    const auto found = paramIndex_.find(AsciiLowerCase(name));
     return found == paramIndex_.end() ? nullptr : &params_[found->second];
 }
 
@@ -123,7 +123,7 @@ int32_t TXMLTag::GetParamAsInt(const std::string& name) const
 
 void TXMLTag::SetParam(const std::string& name, const std::string& value)
 {
-    const std::string key = TextKeyLocale(name);
+    const std::string key = AsciiLowerCase(name);
     const auto found = paramIndex_.find(key);
     if (value.empty()) {
         // An empty value is never stored: setting one removes the parameter.
@@ -157,7 +157,7 @@ void TXMLTag::CompactParams() const
     paramIndex_.clear();
     for (TParam& param : params_) {
         if (param.Value.empty()) continue;
-        paramIndex_.emplace(TextKeyLocale(param.Name), kept.size());
+        paramIndex_.emplace(AsciiLowerCase(param.Name), kept.size());
         kept.push_back(std::move(param));
     }
     params_ = std::move(kept);

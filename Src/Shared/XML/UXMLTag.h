@@ -47,7 +47,8 @@ public:
     // Empties parameters, text and subtags; the name stays.
     void Clear();
 
-    // Parameter names are matched ignoring case, by the user's locale. An absent parameter
+    // Parameter names are matched ignoring the case of ASCII letters, whatever the user's
+    // locale. An absent parameter
     // reads as empty text, or as 0 through GetParamAsInt.
     std::string GetParam(const std::string& name) const;
     // Decimal with an optional sign, or hexadecimal after "$", "x", "X", "0x" or "0X" (any 32-bit
@@ -95,8 +96,8 @@ private:
     std::string name_;
     std::string text_;
     int line_ = 0;
-    // The parameters in the order added, and beside them an index from each name's locale key
-    // to its slot, so that finding a name costs the same however many parameters a tag has.
+    // The parameters in the order added, and beside them an index from each name in ASCII lower
+    // case to its slot, so that finding a name costs the same however many parameters a tag has.
     // A removal only empties its slot; the slots are closed up once they are the majority, or
     // before a parameter is read by its position. Closing up changes how the parameters are
     // stored, never what they are, so the const readers may do it: hence mutable.
