@@ -305,7 +305,8 @@ int TProjectLoader::ExpandFolder(TXMLTag& root, int index)
         return 0;
     }
     TFolderNode top;
-    ReadFolder(folder, top, include, exclude, group.Line());
+    // The files' sources must name them from anywhere: they are resolved again when packed.
+    ReadFolder(std::filesystem::absolute(folder, error), top, include, exclude, group.Line());
     for (const auto& file : top.Files) AddFile(group, file.first, file.second);
     int inserted = 0;
     for (const TFolderNode& child : top.Folders) inserted += InsertGroups(root, index + inserted, group, child);
