@@ -83,8 +83,9 @@ constexpr const char* Macros[] = {InstallPathMacro, "[Program Files]", "[Windows
 // ---- Registry ---------------------------------------------------------------------------------
 
 struct TRootKey {
-    int32_t Handle;  // the `hkey` value
+    int32_t Handle;  // the `hkey` value in the script
     const char* Name;
+    const char* ShortName;  // the project file may name the key either way
 };
 constexpr int32_t HKeyClassesRoot = int32_t(0x80000000u);
 constexpr int32_t HKeyCurrentUser = int32_t(0x80000001u);
@@ -92,11 +93,11 @@ constexpr int32_t HKeyLocalMachine = int32_t(0x80000002u);  // where the uninsta
 constexpr int32_t HKeyUsers = int32_t(0x80000003u);
 constexpr int32_t HKeyCurrentConfig = int32_t(0x80000005u);
 constexpr TRootKey RootKeys[] = {
-    {HKeyClassesRoot, "HKEY_CLASSES_ROOT"},
-    {HKeyCurrentUser, "HKEY_CURRENT_USER"},
-    {HKeyLocalMachine, "HKEY_LOCAL_MACHINE"},
-    {HKeyUsers, "HKEY_USERS"},
-    {HKeyCurrentConfig, "HKEY_CURRENT_CONFIG"},
+    {HKeyClassesRoot, "HKEY_CLASSES_ROOT", "HKCR"},
+    {HKeyCurrentUser, "HKEY_CURRENT_USER", "HKCU"},
+    {HKeyLocalMachine, "HKEY_LOCAL_MACHINE", "HKLM"},
+    {HKeyUsers, "HKEY_USERS", "HKU"},
+    {HKeyCurrentConfig, "HKEY_CURRENT_CONFIG", "HKCC"},
 };
 
 constexpr const char* RootKeyName(int32_t handle)
@@ -191,6 +192,14 @@ constexpr const char* PathParam = "path";
 constexpr const char* FileDeletionParam = "filedeletion";
 constexpr const char* DirDeletionParam = "dirdeletion";
 constexpr const char* SourceParam = "source";  // the project's own: the builder removes it
+
+// The project file's own parameters, which the builder reads and removes: the engine never sees
+// them. `source` on a `group` packs a folder, `include` and `exclude` pick its files; the root's
+// `codepage` names the project's code page and `sourceattr` takes attributes from the sources.
+constexpr const char* IncludeParam = "include";
+constexpr const char* ExcludeParam = "exclude";
+constexpr const char* CodePageParam = "codepage";
+constexpr const char* SourceAttrParam = "sourceattr";
 constexpr const char* PosParam = "pos";
 constexpr const char* SizeParam = "size";
 constexpr const char* CompressedParam = "compressed";

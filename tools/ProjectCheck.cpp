@@ -7,6 +7,8 @@
 #include "Format.h"
 #include "MemoryStream.h"
 #include "PackageFormat.h"
+#include "ProjectLoader.h"
+#include "ProjectText.h"
 #include "ScriptSchema.h"
 #include "TextCompare.h"
 #include "UXMLFile.h"
@@ -28,11 +30,20 @@ const char* const SBadChoice = "\"%s\" is %s; it must be %s";
 const char* const SIgnoredChoice = "\"%s\" is %s, which %s";
 const char* const SUnknownRootKey = "\"hkey\" %s is no root key; use %s";
 const char* const SBadValueType = "\"type\" %s is no registry value type; use %s";
-const char* const SIgnoredValueType = "\"type\" %s is no registry value type: nothing is written";
+const char* const SIgnoredValueType = "\"type\" %s is no registry value type: nothing is written; use %s";
 const char* const SLowSevenBitsOnly = "\"type\": only the low 7 bits of %s count, so it acts as %s";
 const char* const SBadIntegerData = "the text '%s' is not a valid integer value";
 const char* const SBadBinaryData = "the text must be two-digit hexadecimal numbers separated by single blanks";
 const char* const SUnknownMacro = "\"%s\" begins with %s, which is not one of the macros %s";
+const char* const SNoFolderChosen = "\"instpathedit\" is %s and \"uninstall\" is set: without a folder on the "
+                                    "command line the install fails (\"The installation folder must be a full "
+                                    "path\"); use 0, 1 or 2";
+const char* const SIdBackslash = "\"id\" holds a backslash: the entry would be nested out of sight in the list "
+                                 "of installed programs; use letters, digits, dots and dashes";
+const char* const SFolderInName = "the file's name %s holds a folder, which the install does not create; give "
+                                  "the group the path of that folder and the file its name alone";
+const char* const SMacroNotAtStart = "%s: the macro %s is not at the start, so it is written as it stands; "
+                                     "a macro is replaced only at the very start of a value";
 const char* const SMissingParam = "\"%s\" is missing%s";
 const char* const STypeMissingMeans = ": %s";
 const char* const SMissingText = "%s is missing";
@@ -93,11 +104,11 @@ std::string Listed(const std::vector<std::string>& items, const char* lastSepara
     return text;
 }
 
-// "-2147483648 (HKEY_CLASSES_ROOT), ... or -2147483643 (HKEY_CURRENT_CONFIG)"
+// "HKEY_CLASSES_ROOT (HKCR), ... or HKEY_CURRENT_CONFIG (HKCC)"
 std::string RootKeyList()
 {
     std::vector<std::string> keys;
-    for (const TRootKey& key : RootKeys) keys.push_back(Decimal(key.Handle) + " (" + key.Name + ")");
+    for (const TRootKey& key : RootKeys) keys.push_back(std::string(key.Name) + " (" + key.ShortName + ")");
     return Listed(keys, " or ");
 }
 
@@ -282,7 +293,8 @@ private:
         }
         int32_t number = 0;
         if (!TryInteger(value, number)) {
-            Error(tag, FormatText(SNotInteger, {name, value}));
+            if (param->Kind == TParamKind::RootKey) Error(tag, FormatText(SUnknownRootKey, {value, RootKeyList()}));
+            else Error(tag, FormatText(SNotInteger, {name, value}));
             return;
         }
         CheckNumber(tag, *param, name, number);
@@ -302,7 +314,8 @@ private:
             return;
         case TParamKind::ValueType:
             if (valueType == 0) Error(tag, FormatText(SBadValueType, {Decimal(number), ValueTypeList()}));
-            else if (!IsValueType(valueType)) Warning(tag, FormatText(SIgnoredValueType, {Decimal(number)}));
+            else if (!IsValueType(valueType))
+                Error(tag, FormatText(SIgnoredValueType, {Decimal(number), ValueTypeList()}));
             else if (number != valueType)
                 Warning(tag, FormatText(SLowSevenBitsOnly, {Decimal(number), Decimal(valueType)}));
             return;
@@ -328,6 +341,7 @@ private:
 
     void CheckMacro(const TXMLTag& tag, const std::string& what, const std::string& path)
     {
+        CheckMacroPlace(tag, what, path);
         if (path.empty() || path[0] != '[') return;
         const size_t close = path.find(']');
         if (close == std::string::npos) return;  // no macro at all: the text is used as it is
@@ -335,6 +349,21 @@ private:
         for (const char* known : Macros)
             if (Lower(macro) == Lower(known)) return;
         Error(tag, FormatText(SUnknownMacro, {what, macro, Listed({std::begin(Macros), std::end(Macros)}, " and ")}));
+    }
+
+    // A known macro anywhere but at the start stays text, so the value names a folder that
+    // exists nowhere.
+    void CheckMacroPlace(const TXMLTag& tag, const std::string& what, const std::string& value)
+    {
+        const std::string lower = Lower(value);
+        for (const char* known : Macros) {
+            const size_t at = lower.find(Lower(known), 1);
+            if (at != std::string::npos) {
+                const std::string macro = value.substr(at, std::char_traits<char>::length(known));
+                Error(tag, FormatText(SMacroNotAtStart, {what == "text" ? "the text" : "\"" + what + "\"", macro}));
+                return;
+            }
+        }
     }
 
     void RequireParam(const TXMLTag& tag, const char* name, const std::string& why)
@@ -355,7 +384,11 @@ private:
             if (param.MissingMeans != nullptr) RequireParam(tag, param.Name, param.MissingMeans);
         if (element.MissingText != nullptr) RequireText(tag, element.MissingText);
         if (element.Text == TTextKind::Path) CheckMacro(tag, "text", tag.Text());
-        if (SameName(element.Name, FileElement)) CheckSource(tag);
+        if (SameName(element.Name, FileElement)) {
+            if (tag.Text().find_first_of("\\/") != std::string::npos)
+                Error(tag, FormatText(SFolderInName, {tag.Text()}));
+            CheckSource(tag);
+        }
         if (SameName(element.Name, RegDataElement)) CheckValueData(tag);
     }
 
@@ -368,6 +401,9 @@ private:
             return;
         }
         if (!TryInteger(type, kind)) return;  // reported with the parameters
+        if (((kind & ValueTypeMask) == StringValue || (kind & ValueTypeMask) == ExpandStringValue) &&
+            (IntegerOrZero(tag, ExpMacrosParam) & 0xFF) != 0)
+            CheckMacro(tag, "text", tag.Text());
         int32_t number = 0;
         if ((kind & ValueTypeMask) == IntegerValue && !TryInteger(tag.Text(), number))
             Error(tag, FormatText(SBadIntegerData, {tag.Text()}));
@@ -379,10 +415,7 @@ private:
         std::string name = file.GetParam(PackageFormat::SourceParam);
         if (name.empty()) name = file.Text();
         if (name.empty()) return;  // reported as a missing name
-        std::replace(name.begin(), name.end(), '\\', '/');
-        std::filesystem::path source(name);
-        source.make_preferred();
-        if (source.is_relative()) source = baseFolder_ / source;
+        const std::filesystem::path source = ResolveSource(baseFolder_, name);
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::status(source, error);
         if (!std::filesystem::exists(status)) Error(file, FormatText(SSourceMissing, {source.string()}));
@@ -396,6 +429,15 @@ private:
         if (root.GetParam(VersionParam).empty()) Warning(root, FormatText(SVersionMissing, {Decimal(MaxVersion)}));
         if ((IntegerOrZero(root, UninstallParam) & 0xFF) == 0) return;
         RequireParam(root, IdParam, ": the key of the uninstall registration");
+        if (root.GetParam(IdParam).find('\\') != std::string::npos) Error(root, SIdBackslash);
+        if ((IntegerOrZero(root, InstPathEditParam) & 0xFF) > 2) {
+            // The error says more than the warning about the value's kind, which it replaces.
+            findings_.erase(std::remove_if(findings_.begin(), findings_.end(), [&](const TFinding& finding) {
+                return finding.Severity == TSeverity::Warning && finding.Line == root.Line() &&
+                       finding.Message.rfind("\"instpathedit\"", 0) == 0;
+            }), findings_.end());
+            Error(root, FormatText(SNoFolderChosen, {root.GetParam(InstPathEditParam)}));
+        }
         RequireParam(root, NameParam, ": the name in the list of installed programs");
         uninstallerWanted_ = true;
     }
@@ -543,13 +585,12 @@ std::vector<TFinding> TProjectCheck::Run()
 std::vector<TFinding> TProjectCheck::RunOn(const std::string& markup)
 {
     TXMLFile script(PackageFormat::ScriptRootName);
-    try {
-        TMemoryStream stream(markup);
-        script.LoadFromStream(stream);
-    } catch (const EMarkupError& error) {
-        return {{TSeverity::Error, projectFile_.string(), error.Line(), "", error.Message()}};
-    }
-    return TChecker(projectFile_.string(), baseFolder_).Check(script.Root());
+    TProjectLoader loader(projectFile_.string(), baseFolder_);
+    if (!loader.Load(markup, script)) return loader.Findings();
+    std::vector<TFinding> findings = TChecker(projectFile_.string(), baseFolder_).Check(script.Root());
+    findings.insert(findings.end(), loader.Findings().begin(), loader.Findings().end());
+    std::stable_sort(findings.begin(), findings.end(), [](const TFinding& a, const TFinding& b) { return a.Line < b.Line; });
+    return findings;
 }
 
 int TProjectCheck::CountErrors(const std::vector<TFinding>& findings)

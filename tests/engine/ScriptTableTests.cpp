@@ -38,6 +38,7 @@ const std::set<std::string> CheckOnly = {
     "unknown parameter",    // a misspelt parameter would lose its meaning without a word
     "group without path",   // the files would go to the current folder of whoever runs the package
     "hkey no root key, no keys",  // nothing to write yet, but any key added later fails
+    "value type 9 writes nothing",  // a value that is silently never written
 };
 
 const std::string Key = "<regrootkey hkey=\"-2147483647\"><regkey name=\"Software\\VarnelScriptTable\" deletable=\"1\">";

@@ -148,11 +148,13 @@ TEST(VocabularyGuide, MacrosAndRootKeysAreTheVocabularys)
 
     std::vector<std::string> guideKeys, schemaKeys;
     for (const std::vector<std::string>& row : TableAfter(lines, SectionOf(lines, RegRootKeyElement), "Root key"))
-        if (row.size() >= 3 && row[0] != "Root key") guideKeys.push_back(row[0] + " " + row[1] + " " + row[2]);
+        if (row.size() >= 4 && row[0] != "Root key")
+            guideKeys.push_back(row[0] + " | " + row[1] + " | " + row[2] + " | " + row[3]);
     for (const TRootKey& key : RootKeys) {
         char hexadecimal[16];
         std::snprintf(hexadecimal, sizeof hexadecimal, "$%08X", static_cast<unsigned>(key.Handle));
-        schemaKeys.push_back(std::string(key.Name) + " `" + std::to_string(key.Handle) + "` `" + hexadecimal + "`");
+        schemaKeys.push_back(std::string(key.Name) + " | `" + key.Name + "` or `" + key.ShortName + "` | `" +
+                             std::to_string(key.Handle) + "` | `" + hexadecimal + "`");
     }
     EXPECT_EQ(guideKeys, schemaKeys);
 }
