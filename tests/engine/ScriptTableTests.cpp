@@ -83,7 +83,9 @@ std::vector<TScriptCase> Cases()
         {"regkey without name", Key + "<regkey><regdata name=\"v\" type=\"1\">x</regdata></regkey>" + EndKey},
         {"deletable not an integer",
          "<regrootkey hkey=\"-2147483647\"><regkey name=\"Software\\VarnelScriptTable\" deletable=\"yes\">" + EndKey},
-        {"hkey not an integer", "<regrootkey hkey=\"HKCU\"><regkey name=\"Software\\VarnelScriptTable\">" + EndKey},
+        // A root key's name is the project file's (the builder writes its number), so only a name
+        // that is none fails both.
+        {"hkey not an integer", "<regrootkey hkey=\"HKLN\"><regkey name=\"Software\\VarnelScriptTable\">" + EndKey},
         {"hkey no root key", "<regrootkey hkey=\"1\"><regkey name=\"Software\\VarnelScriptTable\">" + EndKey},
         {"hkey no root key, no keys", "<regrootkey hkey=\"1\"></regrootkey>\r\n"},
         {"HKEY_CURRENT_CONFIG",
