@@ -142,8 +142,12 @@ bool TChangeJournal::PlaceFile(const TMoveNewVersion& moveNewVersion, const std:
         targetAttributes = GetPathAttributes(target);
         if (targetAttributes == NoAttributes) return false;
     }
-    if (targetAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
-    if (IsOwnFile(target)) return moveNewVersion(true) == TMoveOutcome::Moved;
+    if (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    if (IsOwnFile(target)) {
+        // Written earlier in this run; a read-only bit from then would refuse the replacement.
+        if (targetAttributes & FILE_ATTRIBUTE_READONLY) SetPathAttributes(target, FILE_ATTRIBUTE_NORMAL);
+        return moveNewVersion(true) == TMoveOutcome::Moved;
+    }
 
     const std::string keptCopy = KeptCopyOf(target);
     if (MoveFileIfAbsent(target, keptCopy) != TMoveOutcome::Moved) return false;
