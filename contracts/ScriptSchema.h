@@ -142,6 +142,7 @@ enum class TParamKind {
     Choice,         // an integer whose low 8 bits pick one of Choices
     WholeChoice,    // an integer that must be one of Choices as a whole
     Version,        // MinVersion to MaxVersion
+    DisplayVersion, // dotted numbers such as 2.4.1
     RootKey,        // one of RootKeys
     ValueType,      // one of ValueTypes, by its low 7 bits
     BuilderFilled,  // an integer the builder writes; a value in the project is replaced
@@ -188,6 +189,10 @@ constexpr const char* NameParam = "name";
 constexpr const char* InstPathParam = "instpath";
 constexpr const char* InstPathEditParam = "instpathedit";
 constexpr const char* UninstallParam = "uninstall";
+constexpr const char* DisplayVersionParam = "displayversion";
+constexpr const char* PublisherParam = "publisher";
+constexpr const char* DisplayIconParam = "displayicon";
+constexpr const char* UrlParam = "url";
 constexpr const char* PathParam = "path";
 constexpr const char* FileDeletionParam = "filedeletion";
 constexpr const char* DirDeletionParam = "dirdeletion";
@@ -210,6 +215,7 @@ constexpr const char* HKeyParam = "hkey";
 constexpr const char* DeletableParam = "deletable";
 constexpr const char* TypeParam = "type";
 constexpr const char* ExpMacrosParam = "expmacros";
+constexpr const char* KeepExistingParam = "keepexisting";
 constexpr const char* DeleteParam = "delete";
 constexpr const char* DllParam = "dll";
 constexpr const char* KeepFileParam = "keepfile";
@@ -225,6 +231,10 @@ constexpr TParam RootParams[] = {
     {InstPathEditParam, TParamKind::Choice, "0", OneOf(0, 1, 2), false,
      "takes the caller's folder unchanged and an empty one when none is given"},
     {UninstallParam, TParamKind::Flag, "0"},
+    {DisplayVersionParam, TParamKind::DisplayVersion, "empty"},
+    {PublisherParam, TParamKind::String, "empty"},
+    {DisplayIconParam, TParamKind::Path, "empty"},
+    {UrlParam, TParamKind::String, "empty"},
 };
 constexpr TParam GroupParams[] = {
     {NameParam, TParamKind::String, "empty"},
@@ -253,6 +263,7 @@ constexpr TParam RegDataParams[] = {
     {NameParam, TParamKind::String, "empty"},
     {TypeParam, TParamKind::ValueType, "refused"},
     {ExpMacrosParam, TParamKind::Flag, "0"},
+    {KeepExistingParam, TParamKind::Flag, "0"},
 };
 constexpr TParam RunParams[] = {
     {UninstallParam, TParamKind::Choice, "0", OneOf(0, 1), false, "runs the program in neither run"},

@@ -7,6 +7,7 @@
 #include "Format.h"
 #include "MemoryStream.h"
 #include "PackageFormat.h"
+#include "ProductVersion.h"
 #include "ProjectLoader.h"
 #include "ProjectText.h"
 #include "ScriptSchema.h"
@@ -35,6 +36,8 @@ const char* const SLowSevenBitsOnly = "\"type\": only the low 7 bits of %s count
 const char* const SBadIntegerData = "the text '%s' is not a valid integer value";
 const char* const SBadBinaryData = "the text must be two-digit hexadecimal numbers separated by single blanks";
 const char* const SUnknownMacro = "\"%s\" begins with %s, which is not one of the macros %s";
+const char* const SBadDisplayVersion = "\"displayversion\" '%s' is not a version of dotted numbers such as "
+                                       "2.4.1: every install refuses the script";
 const char* const SNoFolderChosen = "\"instpathedit\" is %s and \"uninstall\" is set: without a folder on the "
                                     "command line the install fails (\"The installation folder must be a full "
                                     "path\"); use 0, 1 or 2";
@@ -287,6 +290,9 @@ private:
         }
         switch (param->Kind) {
         case TParamKind::String: return;
+        case TParamKind::DisplayVersion:
+            if (!ProductVersion::IsValid(value)) Error(tag, FormatText(SBadDisplayVersion, {value}));
+            return;
         case TParamKind::Path: CheckMacro(tag, name, value); return;
         case TParamKind::BuilderFilled: Warning(tag, FormatText(SBuilderFills, {name})); return;
         default: break;
