@@ -514,6 +514,9 @@ TEST(ProjectBuilder, Errors)
         {"stub is the uninstaller", project.DescribeAll(), TestProgramFolder() + "\\UnInstall.exe", Library(),
          TestProgramFolder() + "\\UnInstall.exe" + " links Varnel.dll, as UnInstall.exe does: give the kit's "
                                                    "Install.exe as the stub"},
+        {"stub is another console program", project.DescribeAll(), TestProgramFolder() + "\\probe.exe", Library(),
+         TestProgramFolder() + "\\probe.exe" + " is not the kit's Install.exe (it lacks the kit's mark): give "
+                                               "Install.exe as the stub"},
         {"library is a program", project.DescribeAll(), Stub(), Stub(),
          Stub() + " is not a library: give Varnel.dll as the library"},
         {"library without the entry points", project.DescribeAll(), Stub(), TestProgramFolder() + "\\SiblingLib.dll",
