@@ -372,6 +372,8 @@ TEST(ProjectCheck, TextsAndFoldersTheBuilderCannotPackage)
          {"2: error: <group>: source {base}\\readme.txt is not a folder"}},
         {"a misspelt pattern parameter", "<qiv version=\"205\">\n<group path=\"x\" source=\"folder\" exlude=\"*.pdb\"></group>\n</qiv>",
          {"2: error: <group>: unknown parameter \"exlude\"; did you mean \"exclude\"?"}},
+        {"patterns without a folder", "<qiv version=\"205\">\n<group path=\"x\" exclude=\"*.pdb\"></group>\n</qiv>",
+         {"2: warning: <group>: \"exclude\" acts only with \"source\", the folder to pack; it is ignored"}},
         {"an empty source folder", "<qiv version=\"205\">\n<group path=\"x\" source=\"folder\" include=\"*.txt\"></group>\n</qiv>", {}},
     });
 }
