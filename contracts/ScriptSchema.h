@@ -146,6 +146,7 @@ enum class TParamKind {
     RootKey,        // one of RootKeys
     ValueType,      // one of ValueTypes, by its low 7 bits
     BuilderFilled,  // an integer the builder writes; a value in the project is replaced
+    ProjectOnly,    // the project file's own, read and removed by the builder: no script holds it
 };
 
 // The choices of a Choice or WholeChoice parameter, as a set of small values: OneOf(0, 1, 2).
@@ -235,15 +236,20 @@ constexpr TParam RootParams[] = {
     {PublisherParam, TParamKind::String, "empty"},
     {DisplayIconParam, TParamKind::Path, "empty"},
     {UrlParam, TParamKind::String, "empty"},
+    {CodePageParam, TParamKind::ProjectOnly, "empty"},
+    {SourceAttrParam, TParamKind::ProjectOnly, "empty"},
 };
 constexpr TParam GroupParams[] = {
     {NameParam, TParamKind::String, "empty"},
     {PathParam, TParamKind::Path, "required", 0, false, "", ": the folder of the group's files"},
     {FileDeletionParam, TParamKind::Choice, "0", OneOf(0, 1, 2), false, "deletes no file at uninstall"},
     {DirDeletionParam, TParamKind::Choice, "0", OneOf(0, 1, 2), false, "leaves the folder at uninstall"},
+    {SourceParam, TParamKind::ProjectOnly, "empty"},
+    {IncludeParam, TParamKind::ProjectOnly, "empty"},
+    {ExcludeParam, TParamKind::ProjectOnly, "empty"},
 };
 constexpr TParam FileParams[] = {
-    {SourceParam, TParamKind::String, "empty"},
+    {SourceParam, TParamKind::ProjectOnly, "empty"},
     {PosParam, TParamKind::BuilderFilled, "0"},
     {SizeParam, TParamKind::BuilderFilled, "0"},
     {CompressedParam, TParamKind::BuilderFilled, "0"},

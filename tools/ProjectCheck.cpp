@@ -47,6 +47,7 @@ const char* const SFolderInName = "the file's name %s holds a folder, which the 
                                   "the group the path of that folder and the file its name alone";
 const char* const SMacroNotAtStart = "%s: the macro %s is not at the start, so it is written as it stands; "
                                      "a macro is replaced only at the very start of a value";
+const char* const SPatternWithoutSource = "\"%s\" acts only with \"source\", the folder to pack; it is ignored";
 const char* const SMissingParam = "\"%s\" is missing%s";
 const char* const STypeMissingMeans = ": %s";
 const char* const SMissingText = "%s is missing";
@@ -289,7 +290,8 @@ private:
             return;
         }
         switch (param->Kind) {
-        case TParamKind::String: return;
+        case TParamKind::String:
+        case TParamKind::ProjectOnly: return;
         case TParamKind::DisplayVersion:
             if (!ProductVersion::IsValid(value)) Error(tag, FormatText(SBadDisplayVersion, {value}));
             return;
@@ -388,6 +390,10 @@ private:
     {
         for (const TParam& param : element.Params)
             if (param.MissingMeans != nullptr) RequireParam(tag, param.Name, param.MissingMeans);
+        // A group with "source" has lost all three by now: what is left had no folder to act on.
+        if (SameName(element.Name, GroupElement))
+            for (const char* pattern : {IncludeParam, ExcludeParam})
+                if (!tag.GetParam(pattern).empty()) Warning(tag, FormatText(SPatternWithoutSource, {pattern}));
         if (element.MissingText != nullptr) RequireText(tag, element.MissingText);
         if (element.Text == TTextKind::Path) CheckMacro(tag, "text", tag.Text());
         if (SameName(element.Name, FileElement)) {

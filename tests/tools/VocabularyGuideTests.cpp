@@ -132,8 +132,12 @@ TEST(VocabularyGuide, EachElementsParametersAreTheVocabularys)
             for (const std::string& name : QuotedNames(table[row][0]))
                 guide[name] = absentColumn > 0 && absentColumn < table[row].size() ? table[row][absentColumn] : "";
         }
+        // The project file's own parameters are told of where the guide explains projects.
         std::map<std::string, std::string> schema;
-        for (const TParam& param : element.Params) schema[param.Name] = absentColumn > 0 ? param.Absent : "";
+        for (const TParam& param : element.Params) {
+            if (param.Kind == TParamKind::ProjectOnly) guide.erase(param.Name);
+            else schema[param.Name] = absentColumn > 0 ? param.Absent : "";
+        }
         EXPECT_EQ(guide, schema);
     }
 }
