@@ -1,5 +1,5 @@
 // The interface of Varnel.dll as its front ends see it: the two callback types and the types and
-// names of the five exports. Every export and callback uses __stdcall, in the 32-bit and the
+// names of the six exports. Every export and callback uses __stdcall, in the 32-bit and the
 // 64-bit build alike (the 64-bit compiler ignores it), and the exports carry undecorated names.
 // A front end that binds the library at run time looks the exports up by these names; one that
 // links against it includes VarnelImports.h.
@@ -26,6 +26,7 @@ typedef VarnelBool(VARNEL_CALL* TUnInstallProc)(const char* scriptFile);
 typedef const char*(VARNEL_CALL* TErrorStrProc)();
 typedef void(VARNEL_CALL* TSetMsgProcProc)(TMsgProc proc);
 typedef void(VARNEL_CALL* TSetQueryProcProc)(TQueryProc proc);
+typedef void(VARNEL_CALL* TSetRunFlagsProc)(uint32_t flags);
 
 }  // extern "C"
 
@@ -40,3 +41,21 @@ constexpr const char* UnInstallExportName = "UnInstall";
 constexpr const char* ErrorStrExportName = "ErrorStr";
 constexpr const char* SetMsgProcExportName = "SetMsgProc";
 constexpr const char* SetQueryProcExportName = "SetQueryProc";
+constexpr const char* SetRunFlagsExportName = "SetRunFlags";
+
+// The flags of SetRunFlags, which every later run uses until they are set again.
+// Silent: nobody watches the run; a licence is not shown and counts as accepted, and the run
+// reports so.
+constexpr uint32_t VarnelRunSilent = 1;
+// Stop: the install run under way stops at its next step and undoes its changes, failing with
+// VarnelStoppedText; an install started later stops at once. The flag may be set from any
+// thread while a run is under way. The uninstall run does not stop part way.
+constexpr uint32_t VarnelRunStop = 2;
+
+// The switch of both programs for a silent run; the install registers the uninstaller's quiet
+// command with it.
+constexpr const char* VarnelSilentSwitch = "/S";
+
+// The error texts by which a front end tells a user's refusal from a failure.
+constexpr const char* VarnelLicenseRefusedText = "User refused license";
+constexpr const char* VarnelStoppedText = "The install was stopped";

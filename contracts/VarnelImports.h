@@ -18,6 +18,6 @@ VARNEL_API VarnelBool VARNEL_CALL UnInstall(const char* scriptFile);
 VARNEL_API const char* VARNEL_CALL ErrorStr();
 VARNEL_API void VARNEL_CALL SetMsgProc(TMsgProc proc);
 VARNEL_API void VARNEL_CALL SetQueryProc(TQueryProc proc);
-
+VARNEL_API void VARNEL_CALL SetRunFlags(uint32_t flags);
 
 }  // extern "C"

@@ -15,6 +15,7 @@
 #include "UInflateReader.h"
 #include "UPathMacros.h"
 #include "UXMLTag.h"
+#include "VarnelApi.h"
 
 namespace {
 
@@ -195,8 +196,15 @@ void TInstaller::UninstallFromScript(const std::string& scriptFile)
     RemoveFile(scriptFile);
 }
 
+void TInstaller::StopIfRequested() const
+{
+    if (StopRequested && StopRequested())
+        throw EInstallStopped(VarnelStoppedText);
+}
+
 void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
 {
+    StopIfRequested();
     CheckVersion(root);
     if (LowByte(root.GetParamAsInt("uninstall")) != 0)
         CheckRegistrationId(root);
@@ -218,6 +226,7 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
             path = PathMacros->ExpandMacros(root.GetParam("instpath"));
             if (OnQueryPath)
                 OnQueryPath(path);
+            StopIfRequested();  // the user may have stopped the install at the prompt
         }
         break;
     default:
@@ -261,6 +270,10 @@ void TInstaller::DispatchSubtags(TXMLTag& root, TElementHandler TElementKind::*r
                                        [&](const TElementKind& k) { return tag.Name() == k.Name; });
         if (kind == std::end(ElementKinds))
             RaiseUnsupportedSubtag(tag, root);
+        // Only the install run can be undone; an uninstall that stopped half way would leave a
+        // product that neither works nor can be removed again.
+        if (run == &TElementKind::Install)
+            StopIfRequested();
         if (const TElementHandler handler = (*kind).*run)
             (this->*handler)(tag);
     }
@@ -276,13 +289,14 @@ void TInstaller::RegisterUninstaller()
     // Unquoted, a path with blanks lets Windows try C:\Program.exe first.
     const std::string command = QuoteIfSpaced(InstallFolder() + UninstallerFileName);
     registry.WriteString("UninstallString", command);
-    // What the system's list of installed programs shows besides the name. The uninstaller asks
-    // no question, so its quiet form is the same command; the kit offers no change or repair.
+    // What the system's list of installed programs shows besides the name. The quiet form is
+    // the silent switch, which deployment tools read from here; the kit offers no change or
+    // repair.
     registry.WriteString("InstallLocation", RemoveTrailingBackslash(InstallFolder()));
     registry.WriteInteger("EstimatedSize", static_cast<int32_t>(PackagedSizeInKB(script_.Root())));
     registry.WriteInteger("NoModify", 1);
     registry.WriteInteger("NoRepair", 1);
-    registry.WriteString("QuietUninstallString", command);
+    registry.WriteString("QuietUninstallString", command + " " + VarnelSilentSwitch);
 }
 
 void TInstaller::UnregisterUninstaller()

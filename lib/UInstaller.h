@@ -21,6 +21,8 @@ class TXMLTag;
 
 // Errors of the engine itself; the markup, stream and macro layers raise their own kinds.
 class EInstallError : public Exception { public: using Exception::Exception; };
+// The front end asked the install run to stop; the run undoes its changes as after a failure.
+class EInstallStopped : public EInstallError { public: using EInstallError::EInstallError; };
 
 // Flags and small codes of the script: only the low 8 bits count, so 256 acts as 0.
 inline int LowByte(int32_t value) { return value & 0xFF; }
@@ -51,6 +53,10 @@ public:
 
     TMessageEvent OnMessage;      // null: nothing is reported
     TQueryPathEvent OnQueryPath;  // null: the proposed folder is taken without asking
+    // Nobody watches the run: a licence is not shown and counts as accepted.
+    bool Silent = false;
+    // Asked between the steps of an install run; true stops it (EInstallStopped). Null: never.
+    std::function<bool()> StopRequested;
 
     void InstallFromScript(const std::string& scriptFile, const std::string& dataFile,
                            const std::string& installPath);
@@ -78,6 +84,8 @@ private:
     };
     static const TElementKind ElementKinds[];
 
+    // Raises EInstallStopped when the front end asked the install run to stop.
+    void StopIfRequested() const;
     void InstallProject(TXMLTag& root, const std::string& installPath);
     void UninstallProject(TXMLTag& root);
     void RegisterUninstaller();

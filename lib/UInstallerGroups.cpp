@@ -58,6 +58,7 @@ void TInstaller::InstallGroup(TXMLTag& group)
         TXMLTag& file = group.SubTag(i);
         if (file.Name() != "file")
             RaiseUnsupportedSubtag(file, group);
+        StopIfRequested();
         InstallFile(file, folder, listing);
     }
 }

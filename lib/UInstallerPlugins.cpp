@@ -9,6 +9,7 @@
 #include "UFileProcs.h"
 #include "UPathMacros.h"
 #include "UXMLTag.h"
+#include "VarnelApi.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ const char* const SCouldNotRegister = "WARNING: Couldn't register COM Server DLL
 const char* const SUnregistered = "Un-registered COM Server DLL \"%s\"";
 const char* const SCouldNotUnregister = "WARNING: Couldn't un-register COM Server DLL %s";
 const char* const SLicenseAccepted = "License accepted";
-const char* const SLicenseRefused = "User refused license";
+const char* const SLicenseAcceptedSilently = "License accepted without being shown: the install is silent";
 const char* const SCantDisplayLicense = "Can't display license";
 const char* const SLicenseDialogRefusedSettings = "The license dialog refused its settings";
 
@@ -115,7 +116,7 @@ void RunLicenseDialog(TInstaller& installer, const TXMLTag& tag, const std::stri
     if (outcome == LicenseAccepted || (outcome == LicenseRefused && !accept))
         installer.Report(SLicenseAccepted);
     else if (outcome == LicenseRefused)
-        throw EInstallError(SLicenseRefused);
+        throw EInstallError(VarnelLicenseRefusedText);
     else
         throw EInstallError(SCantDisplayLicense);
 }
@@ -159,7 +160,12 @@ void TInstaller::ShowLicense(TXMLTag& tag)
     const std::string textFile = PathMacros->ExpandMacros(tag.Text());
     const bool keepFile = LowByte(tag.GetParamAsInt("keepfile")) != 0;
     const bool accept = LowByte(tag.GetParamAsInt("accept")) != 0;
-    RunLicenseDialog(*this, tag, plugInFile, textFile, accept);
+    // A silent install has nobody to show the dialog to; a deployment tool that starts one
+    // accepts the licence, as with every installer kit.
+    if (Silent)
+        Report(SLicenseAcceptedSilently);
+    else
+        RunLicenseDialog(*this, tag, plugInFile, textFile, accept);
     // Reached only after an accepted licence: a refused or failed one keeps its text.
     if (!keepFile)
         RemoveFile(textFile);

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -22,6 +23,13 @@ const char* const SUnexpectedError = "Unexpected internal error";
 TMsgProc MsgProc = nullptr;
 TQueryProc QueryProc = nullptr;
 std::string ErrorText;
+// Set by the front end's thread and, to stop a run, by its console control handler's thread.
+std::atomic<uint32_t> RunFlags{0};
+
+bool RunFlagSet(uint32_t flag)
+{
+    return (RunFlags.load() & flag) != 0;
+}
 
 std::string FromCString(const char* text)
 {
@@ -89,6 +97,8 @@ VarnelBool VARNEL_CALL Install(const char* scriptFile, const char* dataFile, con
         TInstaller installer;
         installer.OnMessage = RelayMessage;
         installer.OnQueryPath = RelayQueryPath;
+        installer.Silent = RunFlagSet(VarnelRunSilent);
+        installer.StopRequested = [] { return RunFlagSet(VarnelRunStop); };
         installer.InstallFromScript(FromCString(scriptFile), FromCString(dataFile),
                                     FromCString(installPath));
     });
@@ -99,6 +109,7 @@ VarnelBool VARNEL_CALL UnInstall(const char* scriptFile)
     return Guarded([&] {
         TInstaller installer;
         installer.OnMessage = RelayMessage;
+        installer.Silent = RunFlagSet(VarnelRunSilent);
         installer.UninstallFromScript(FromCString(scriptFile));
     });
 }
@@ -116,6 +127,11 @@ void VARNEL_CALL SetMsgProc(TMsgProc proc)
 void VARNEL_CALL SetQueryProc(TQueryProc proc)
 {
     QueryProc = proc;
+}
+
+void VARNEL_CALL SetRunFlags(uint32_t flags)
+{
+    RunFlags.store(flags);
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)

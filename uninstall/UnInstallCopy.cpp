@@ -13,7 +13,8 @@
 #include "Process.h"
 
 namespace {
-// The first argument of the copy's command line; the folder and two handles follow.
+// The first argument of the copy's command line; the folder, two handles and the user's options
+// follow.
 const char* const CopyOption = "/run-copy";
 constexpr std::size_t CopyArgumentCount = 4;
 
@@ -34,10 +35,12 @@ bool CopyProgramAndLibrary(const std::string& from, const std::string& to)
 }
 
 std::string CopyCommandLine(const std::string& program, const std::string& installFolder, HANDLE original,
-                            HANDLE outcome)
+                            HANDLE outcome, const std::vector<std::string>& options)
 {
-    return QuotedArgument(program) + " " + CopyOption + " " + QuotedArgument(installFolder) + " " +
-           HandleText(original) + " " + HandleText(outcome);
+    std::string commandLine = QuotedArgument(program) + " " + CopyOption + " " + QuotedArgument(installFolder) + " " +
+                              HandleText(original) + " " + HandleText(outcome);
+    for (const std::string& option : options) commandLine += " " + QuotedArgument(option);
+    return commandLine;
 }
 
 // The exit code the copy wrote; none when it wrote nothing readable.
@@ -72,16 +75,18 @@ void ReportOutcome(const TCopyLink& link, int exitCode)
 
 std::optional<TCopyLink> ReadCopyLink(const std::vector<std::string>& arguments)
 {
-    if (arguments.size() != CopyArgumentCount || arguments[0] != CopyOption || !IsFullPath(arguments[1]))
+    if (arguments.size() < CopyArgumentCount || arguments[0] != CopyOption || !IsFullPath(arguments[1]))
         return std::nullopt;
     TCopyLink link;
     link.InstallFolder = WithTrailingBackslash(arguments[1]);
     link.Original = HandleFromText(arguments[2]);
     link.Outcome = HandleFromText(arguments[3]);
+    if (!link.Original || !link.Outcome) return std::nullopt;
+    link.Options.assign(arguments.begin() + CopyArgumentCount, arguments.end());
     return link;
 }
 
-std::optional<int> RunThroughCopy()
+std::optional<int> RunThroughCopy(const std::vector<std::string>& options)
 {
     const std::string installFolder = ProgramFolder();
     std::unique_ptr<TPrivateFolder> copyFolder;
@@ -100,7 +105,7 @@ std::optional<int> RunThroughCopy()
     // The copy works in its own folder, so that no process keeps the installation folder as its
     // current folder when it is to be removed.
     if (!copy.StartInheriting(CopyCommandLine(copyFolder->Path() + ProgramName(), installFolder, self.get(),
-                                              outcomeWrite.get()),
+                                              outcomeWrite.get(), options),
                               copyFolder->Path(), console.Input.get(), console.Output.get(), console.Error.get()))
         return std::nullopt;
     outcomeWrite.reset();  // the copy's end alone keeps the pipe open now
@@ -113,7 +118,7 @@ std::optional<int> RunThroughCopy()
     // and its folder can go now.
     uint32_t exitCode = ExitFatalError;
     copy.WaitForExit(exitCode);
-    return static_cast<int>(exitCode);
+    return EndRun(static_cast<int>(exitCode));
 }
 
 int RunAsCopy(const TCopyLink& link, const TUninstallRun& uninstall)
@@ -124,6 +129,8 @@ int RunAsCopy(const TCopyLink& link, const TUninstallRun& uninstall)
     } catch (...) {
         exitCode = ReportCurrentException();
     }
+    // The log is complete when the original ends, as a deployment tool reads it then.
+    LogRunEnd(exitCode);
     ReportOutcome(link, exitCode);
     const bool originalEnded = IsProcessHandle(link.Original) && WaitForProcessEnd(link.Original, OriginalEndTimeoutMs);
     if (exitCode == ExitSucceeded && originalEnded) RemoveOriginal(link.InstallFolder);

@@ -17,6 +17,7 @@ struct TCopyLink {
     std::string InstallFolder;  // the original's folder, with a trailing backslash
     void* Original = nullptr;   // an inherited handle to the original process
     void* Outcome = nullptr;    // the inherited writing end of the pipe the original reads
+    std::vector<std::string> Options;  // the user's options, as the original read them
 };
 
 // The link when the arguments are those the original gives its copy; none otherwise (then the
@@ -26,11 +27,12 @@ std::optional<TCopyLink> ReadCopyLink(const std::vector<std::string>& arguments)
 // The uninstall with its whole console dialogue, given the script's path; returns the exit code.
 using TUninstallRun = std::function<int(const std::string& scriptPath)>;
 
-// The original's part: makes the copy, starts it and returns the exit code it reported (or its
-// exit code when it ended without reporting). None when no copy could be started; the program
-// then runs the uninstall itself.
-std::optional<int> RunThroughCopy();
+// The original's part: makes the copy, starts it with the user's Options and returns the exit
+// code it reported (or its exit code when it ended without reporting; the log then ends here).
+// None when no copy could be started; the program then runs the uninstall itself.
+std::optional<int> RunThroughCopy(const std::vector<std::string>& options);
 
-// The copy's part: runs the uninstall, reports its exit code to the original and, after a
-// success, removes the original's files once the original has ended. Returns the exit code.
+// The copy's part: runs the uninstall, ends the log, reports its exit code to the original and,
+// after a success, removes the original's files once the original has ended. Returns the exit
+// code.
 int RunAsCopy(const TCopyLink& link, const TUninstallRun& uninstall);

@@ -300,6 +300,28 @@ TEST_F(PluginRun, OutcomeOfTheDialogDecidesTheRun)
     }
 }
 
+TEST_F(PluginRun, SilentInstallAcceptsTheLicenceWithoutLoadingThePlugin)
+{
+    struct Case {
+        const char* parameters;
+        bool kept;
+    };
+    const std::vector<Case> cases = {{" accept=\"1\"", false}, {" accept=\"1\" keepfile=\"1\"", true}, {"", false}};
+    lib.SetRunFlags(VarnelRunSilent);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameters);
+        ASSERT_EQ(InstallLicence(c.parameters), VarnelTrue) << lib.ErrorStr();
+        EXPECT_EQ(LicenseCalls(), std::vector<std::string>{}) << "no dialog in a silent install";
+        EXPECT_EQ(VarnelLibrary::messages.back(), "License accepted without being shown: the install is silent");
+        EXPECT_EQ(FileExists(licenseText), c.kept);
+        ExpectAllUnloaded();
+    }
+    lib.SetRunFlags(0);
+    SetEnvironmentVariableA("LICENSE_OUTCOME", "1");
+    EXPECT_EQ(InstallLicence(" accept=\"1\""), VarnelFalse) << "the flag is the run's, not for good";
+    EXPECT_EQ(lib.ErrorStr(), std::string(VarnelLicenseRefusedText));
+}
+
 TEST_F(PluginRun, KeepFileLeavesTheLicenceText)
 {
     struct Case {

@@ -27,6 +27,7 @@ void VarnelLibrary::Load()
     ErrorStr = FindExportAs<TErrorStrProc>(module_.get(), "ErrorStr");
     SetMsgProc = FindExportAs<TSetMsgProcProc>(module_.get(), "SetMsgProc");
     SetQueryProc = FindExportAs<TSetQueryProcProc>(module_.get(), "SetQueryProc");
+    SetRunFlags = FindExportAs<TSetRunFlagsProc>(module_.get(), "SetRunFlags");
 }
 
 void VarnelLibrary::Reload()
@@ -38,6 +39,7 @@ void VarnelLibrary::Reload()
     ErrorStr = nullptr;
     SetMsgProc = nullptr;
     SetQueryProc = nullptr;
+    SetRunFlags = nullptr;
     Load();
 }
 

@@ -20,6 +20,7 @@ public:
     TErrorStrProc ErrorStr = nullptr;
     TSetMsgProcProc SetMsgProc = nullptr;
     TSetQueryProcProc SetQueryProc = nullptr;
+    TSetRunFlagsProc SetRunFlags = nullptr;
 
     // Registers both recording callbacks.
     void RecordCallbacks();

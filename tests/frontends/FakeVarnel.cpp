@@ -1,8 +1,13 @@
-// A stand-in for Varnel.dll with the same five exports, for testing the front ends alone. Its
+// A stand-in for Varnel.dll with the same six exports, for testing the front ends alone. Its
 // "script" is a list of commands, one a line, that say what the run does:
 //   message TEXT        report TEXT through the message callback
 //   arguments           report the strings the run received
-//   query PROPOSAL      ask through the query callback, then report "Chosen: [FOLDER]"
+//   flags               report "Flags: silent" or "Flags: none", as SetRunFlags set them
+//   query PROPOSAL      ask through the query callback, then report "Chosen: [FOLDER]"; a stop
+//                       asked for meanwhile ends the run as the library does
+//   wait-for-stop       report "Waiting", then wait (at most 30 seconds) until the front end asks
+//                       the run to stop, and end it as the library does; report "Not stopped"
+//                       when it does not
 //   uninstaller FOLDER  write "uninstall script" to FOLDER\UnInstall.xml and copy this library
 //                       to FOLDER\Varnel.dll, as a run that leaves an uninstaller behind does
 //   fail [TEXT]         end the run with a false result and TEXT as the error text
@@ -20,6 +25,7 @@
 #include <windows.h>
 #include <sddl.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
 
@@ -29,6 +35,15 @@ namespace {
 TMsgProc MsgProc = nullptr;
 TQueryProc QueryProc = nullptr;
 std::string ErrorText;
+std::atomic<uint32_t> RunFlags{0};
+
+bool StopAsked() { return (RunFlags.load() & VarnelRunStop) != 0; }
+
+bool WaitForStop()
+{
+    for (int waited = 0; waited < 300 && !StopAsked(); ++waited) Sleep(100);
+    return StopAsked();
+}
 
 void Report(const std::string& text)
 {
@@ -58,6 +73,7 @@ void Query(const std::string& proposal)
     char buffer[VarnelQueryBufferSize] = {};
     proposal.copy(buffer, VarnelQueryBufferSize - 1);
     if (QueryProc) QueryProc(buffer);
+    if (StopAsked()) return;
     Report("Chosen: [" + std::string(buffer) + "]");
 }
 
@@ -113,7 +129,16 @@ VarnelBool Run(const char* scriptFile, const char* dataFile, const char* install
         if (command == "message") Report(argument);
         if (command == "arguments")
             Report("Script " + Shown(scriptFile) + " data " + Shown(dataFile) + " path " + Shown(installPath));
+        if (command == "flags") Report(RunFlags.load() & VarnelRunSilent ? "Flags: silent" : "Flags: none");
         if (command == "query") Query(argument);
+        if (command == "wait-for-stop") {
+            Report("Waiting");
+            if (!WaitForStop()) Report("Not stopped");
+        }
+        if ((command == "query" || command == "wait-for-stop") && StopAsked()) {
+            ErrorText = VarnelStoppedText;
+            return VarnelFalse;
+        }
         if (command == "uninstaller") LeaveUninstaller(argument);
         if (command == "load") {
             const UniqueModule library(LoadLibraryA(argument.c_str()));
@@ -147,5 +172,7 @@ VARNEL_API const char* VARNEL_CALL ErrorStr() { return ErrorText.c_str(); }
 VARNEL_API void VARNEL_CALL SetMsgProc(TMsgProc proc) { MsgProc = proc; }
 
 VARNEL_API void VARNEL_CALL SetQueryProc(TQueryProc proc) { QueryProc = proc; }
+
+VARNEL_API void VARNEL_CALL SetRunFlags(uint32_t flags) { RunFlags.store(flags); }
 
 }  // extern "C"

@@ -81,7 +81,7 @@ TEST_F(UnInstallProgram, RunReportsOutcomeAndRemovesTheUninstallerAfterSuccess)
          "Working\r\nUninstall failed: Cannot remove\r\n", 1, everything},
         {"script of the installation folder, no folder asked", "arguments\r\nquery X\r\nremove-script\r\n", "",
          "Script [" + ScriptFile() + "] data null path null\r\nChosen: [X]\r\nSuccess: \r\n", 0, {}},
-        {"command line ignored", "arguments\r\nremove-script\r\n", "C:\\Elsewhere /run-copy",
+        {"words on the command line are ignored", "arguments\r\nremove-script\r\n", "C:\\Elsewhere",
          "Script [" + ScriptFile() + "] data null path null\r\nSuccess: \r\n", 0, {}},
     };
     for (const Case& c : cases) {
