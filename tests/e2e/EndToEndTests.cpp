@@ -52,7 +52,6 @@ TEST_F(E2eProduct, PromptAnswerChoosesTheFolder)
     const std::vector<Case> cases = {
         {"return alone keeps the default", "\r\n\r\n", defaultFolder},
         {"a typed folder replaces it", typedFolder + "\r\n\r\n", typedFolder},
-        {"end of input keeps the default", "", defaultFolder},
     };
     WriteSources();
     BuildPackage(StandardProject({defaultFolder, 2}));

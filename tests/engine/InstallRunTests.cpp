@@ -317,7 +317,7 @@ TEST_F(InstallRun, RegistrationHoldsTheValuesTheProgramListShows)
 
     const std::string command = "\"" + folder + "\\UnInstall.exe\"";
     EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "UninstallString"), command);
-    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "QuietUninstallString"), command);
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "QuietUninstallString"), command + " /S");
     EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "InstallLocation"), folder);
     EXPECT_EQ(ReadRegistryDword(HKEY_LOCAL_MACHINE, key, "EstimatedSize"), 4u);
     EXPECT_EQ(ReadRegistryDword(HKEY_LOCAL_MACHINE, key, "NoModify"), 1u);

@@ -387,37 +387,9 @@ TEST_F(InstallProgram, PrivateFolderThatCannotBeMadeEndsProgramWithErrorNumber)
 }
 
 namespace {
-// The log with its two times replaced by "<time>", split into lines.
-std::vector<std::string> LogLines(const std::string& file)
-{
-    std::vector<std::string> lines;
-    const std::string text = ReadWholeFile(file);
-    std::string::size_type start = 0;
-    while (start < text.size()) {
-        std::string::size_type end = text.find("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        for (const char* timed : {"Started: ", "Ended: "})
-            if (line.rfind(timed, 0) == 0 && line.size() == std::string(timed).size() + 19) line = timed + std::string("<time>");
-        lines.push_back(line);
-        start = end + 2;
-    }
-    return lines;
-}
-
-std::vector<std::string> Joined(std::vector<std::string> lines, const std::vector<std::string>& more)
-{
-    lines.insert(lines.end(), more.begin(), more.end());
-    return lines;
-}
-
 const std::vector<std::string> BannerLines = {"Pakvane Install Program v2", "Made with the Varnel installer kit",
                                               "===============================", ""};
 
-std::vector<std::string> LogEnd(const std::string& outcome, int exitCode)
-{
-    return {"Outcome: " + outcome, "Exit code: " + std::to_string(exitCode), "Ended: <time>"};
-}
 }
 
 TEST_F(InstallProgram, SilentRunAsksNothingAndWaitsForNothing)
@@ -454,15 +426,15 @@ TEST_F(InstallProgram, SilentRunWithoutAnyOutputInstalls)
     EXPECT_EQ(0u, broken.ExitCode);
     EXPECT_EQ("", broken.ErrorOutput);
     EXPECT_EQ(Joined(Joined({"Command line: " + Quoted(PackageFile()) + " /S /LOG=" + log, "Started: <time>"}, BannerLines),
-                     Joined({"hello", "Success"}, LogEnd("succeeded", 0))),
-              LogLines(log));
+                     Joined({"hello", "Success"}, RunLogEnd("succeeded", 0))),
+              RunLogLines(log));
     ExpectNothingLeft();
     RemoveTree(log);
 
     EXPECT_EQ(0u, RunProgramWithoutConsole(Quoted(PackageFile()) + " /S /LOG=" + log));
-    const std::vector<std::string> lines = LogLines(log);
+    const std::vector<std::string> lines = RunLogLines(log);
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(Joined({"Success"}, LogEnd("succeeded", 0)), std::vector<std::string>(lines.end() - 4, lines.end()));
+    EXPECT_EQ(Joined({"Success"}, RunLogEnd("succeeded", 0)), std::vector<std::string>(lines.end() - 4, lines.end()));
     RemoveTree(log);
     ExpectNothingLeft();
 }
@@ -487,16 +459,16 @@ TEST_F(InstallProgram, LogHoldsTheWholeRunAsTheConsoleShowsIt)
          {"Copying", "Please enter the path where program is to be installed",
           "or press return to accept the following path:", "C:\\Proposed", "D:\\Typed", "Chosen: [D:\\Typed]", "Success",
           "", "Press return to exit"},
-         LogEnd("succeeded", 0), 0},
+         RunLogEnd("succeeded", 0), 0},
         {"failure", {{LibraryId, FakeLibrary()}, {BlobId, "data"}, {ScriptId, "message Working\r\nfail Disk full\r\n"}},
-         "", "", {"Working", "Install failed: Disk full", "", "Press return to exit"}, LogEnd("failed", 1), 1},
+         "", "", {"Working", "Install failed: Disk full", "", "Press return to exit"}, RunLogEnd("failed", 1), 1},
         {"damaged package", {{BlobId, "data"}, {ScriptId, "message never\r\n"}}, "", "",
          {"INSTALL FAILED: Installation library not present", "Press return to exit"},
-         LogEnd("not carried out (refused or could not run)", 2), 2},
+         RunLogEnd("not carried out (refused or could not run)", 2), 2},
         {"option refused after the log option", answered, " /X", "",
          {"INSTALL FAILED: Unknown option /X (/? shows the usage)", "Press return to exit"},
-         LogEnd("not carried out (refused or could not run)", 2), 2},
-        {"silent", answered, " /S", "", {"Copying", "Chosen: [C:\\Proposed]", "Success"}, LogEnd("succeeded", 0), 0},
+         RunLogEnd("not carried out (refused or could not run)", 2), 2},
+        {"silent", answered, " /S", "", {"Copying", "Chosen: [C:\\Proposed]", "Success"}, RunLogEnd("succeeded", 0), 0},
     };
     WriteWholeFile(log, "the log of an earlier run, which goes");
     for (const Case& c : cases) {
@@ -506,7 +478,7 @@ TEST_F(InstallProgram, LogHoldsTheWholeRunAsTheConsoleShowsIt)
         const TProgramRun run = RunProgram(commandLine, c.Input);
         EXPECT_EQ(c.ExitCode, run.ExitCode);
         EXPECT_EQ(Joined(Joined(Joined({"Command line: " + commandLine, "Started: <time>"}, BannerLines), c.Dialogue), c.End),
-                  LogLines(log));
+                  RunLogLines(log));
         ExpectNothingLeft();
     }
 }
@@ -541,9 +513,9 @@ TEST_F(InstallProgram, CtrlCStopsTheInstallWith1602AndLeavesNothing)
         const TProgramRun run = RunProgramAndPressCtrlC(Quoted(PackageFile()) + " /LOG=" + log, c.WaitFor);
         EXPECT_EQ(Banner + c.Output, run.Output);
         EXPECT_EQ(1602u, run.ExitCode);
-        const std::vector<std::string> lines = LogLines(log);
+        const std::vector<std::string> lines = RunLogLines(log);
         ASSERT_GE(lines.size(), 4u);
-        EXPECT_EQ(Joined({"Install cancelled by the user"}, LogEnd("cancelled by the user", 1602)),
+        EXPECT_EQ(Joined({"Install cancelled by the user"}, RunLogEnd("cancelled by the user", 1602)),
                   std::vector<std::string>(lines.end() - 4, lines.end()));
         ExpectNothingLeft();
     }

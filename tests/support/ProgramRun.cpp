@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "TestSupport.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -190,4 +191,32 @@ std::string ReadToEnd(HANDLE handle)
     DWORD read = 0;
     while (ReadFile(handle, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
     return bytes;
+}
+
+std::vector<std::string> RunLogLines(const std::string& file)
+{
+    std::vector<std::string> lines;
+    const std::string text = ReadWholeFile(file);
+    const std::string::size_type timeLength = 19;  // yyyy-mm-dd hh:mm:ss
+    for (std::string::size_type start = 0; start < text.size();) {
+        std::string::size_type end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        for (const std::string timed : {"Started: ", "Ended: "})
+            if (line.rfind(timed, 0) == 0 && line.size() == timed.size() + timeLength) line = timed + "<time>";
+        lines.push_back(line);
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::vector<std::string> Joined(std::vector<std::string> lines, const std::vector<std::string>& more)
+{
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+}
+
+std::vector<std::string> RunLogEnd(const std::string& outcome, int exitCode)
+{
+    return {"Outcome: " + outcome, "Exit code: " + std::to_string(exitCode), "Ended: <time>"};
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "UniqueHandle.h"
 
@@ -55,3 +56,12 @@ std::string ReadToEnd(HANDLE handle);
 
 // Puts Text in double quotes, for a path in a command line.
 std::string Quoted(const std::string& text);
+
+// The lines of a run's log (/LOG=), with the start and end times replaced by "<time>".
+std::vector<std::string> RunLogLines(const std::string& file);
+
+// Lines, then More.
+std::vector<std::string> Joined(std::vector<std::string> lines, const std::vector<std::string>& more);
+
+// The closing lines of a run's log: outcome, exit code, end time.
+std::vector<std::string> RunLogEnd(const std::string& outcome, int exitCode);
