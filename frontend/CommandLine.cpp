@@ -10,6 +10,7 @@ const char* const SLogNotFullPath = "The log file must be a full path (/LOG=C:\\
 
 const char* const SilentOption = "/S";
 const char* const LogOption = "/LOG=";
+const char* const AllowDowngradeOption = "/ALLOWDOWNGRADE";
 
 bool IsOption(const std::string& argument) { return !argument.empty() && (argument[0] == '/' || argument[0] == '-'); }
 
@@ -40,8 +41,9 @@ void Refuse(TCommand& command, const std::string& reason)
     command.Reason = reason;
 }
 
-// Takes /S and /LOG= wherever they stand; the first other option decides usage or refusal.
-void ReadOptions(const std::vector<std::string>& arguments, TCommand& command)
+// Takes the program's options wherever they stand; the first other option decides usage or
+// refusal.
+void ReadOptions(const std::vector<std::string>& arguments, TFolderArgument folder, TCommand& command)
 {
     bool decided = false;
     for (const std::string& argument : arguments) {
@@ -56,6 +58,11 @@ void ReadOptions(const std::vector<std::string>& arguments, TCommand& command)
         }
         if (argument.size() == 2 && StartsWithIgnoringCase(argument, SilentOption)) {
             command.Silent = true;
+            continue;
+        }
+        if (folder == TFolderArgument::Taken && argument.size() == std::string(AllowDowngradeOption).size() &&
+            StartsWithIgnoringCase(argument, AllowDowngradeOption)) {
+            command.AllowDowngrade = true;
             continue;
         }
         if (decided) continue;
@@ -79,7 +86,7 @@ std::vector<std::string> TCommand::Options() const
 TCommand ReadCommand(const std::vector<std::string>& arguments, TFolderArgument folder)
 {
     TCommand command;
-    ReadOptions(arguments, command);
+    ReadOptions(arguments, folder, command);
     if (command.Kind != TCommand::TKind::Run || folder == TFolderArgument::Ignored) return command;
     for (const std::string& argument : arguments) {
         if (IsOption(argument)) continue;

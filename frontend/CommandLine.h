@@ -17,16 +17,18 @@ struct TCommand {
     std::string Reason;
     bool Silent = false;  // "/S": nobody watches; nothing is asked, nothing is waited for
     std::string LogFile;  // "/LOG=<file>": empty when none was asked for
+    bool AllowDowngrade = false;  // "/ALLOWDOWNGRADE": an older version may replace a newer one
     // The options as the program hands them on to a copy of itself: "/S", "/LOG=<file>".
     std::vector<std::string> Options() const;
 };
 
-// Whether a program takes the installation folder as an argument.
+// Whether a program takes the installation folder as an argument (Install.exe, which also takes
+// /ALLOWDOWNGRADE) or not (UnInstall.exe).
 enum class TFolderArgument { Taken, Ignored };
 
 // Reads the arguments after the program's name, as the run-time library split them (white
-// space separates, double quotes group and are removed). "/S" and "/LOG=<file>" (any case)
-// are taken wherever they stand; of the other options, the first decides: "/?", "-h" and
+// space separates, double quotes group and are removed). "/S", "/LOG=<file>" and, with a
+// folder, "/ALLOWDOWNGRADE" (any case) are taken wherever they stand; of the other options, the first decides: "/?", "-h" and
 // "--help" ask for the usage, any other is refused. The log file is read even from a refused
 // command line, so that the refusal can be logged. The first argument that is no option is
 // the folder, which must be a full path, when the program takes one; later ones are ignored.

@@ -25,6 +25,7 @@ namespace {
 const char* const SFatalPrefix = "INSTALL FAILED: ";
 const char* const SSuccess = "Success";
 const char* const SInstallFailedPrefix = "Install failed: ";
+const char* const SRestartToFinish = "Restart Windows to finish: files in use are replaced at the next restart";
 const char* const SQueryLine1 = "Please enter the path where program is to be installed";
 const char* const SQueryLine2 = "or press return to accept the following path:";
 const char* const SInstallStopped = "Install cancelled by the user";
@@ -35,25 +36,25 @@ const char* const SNoFolderAnswer =
 // The longest answer taken at the folder prompt; the query buffer holds 260 characters.
 constexpr std::size_t MaxAnswerLength = 255;
 
-// The library's SetRunFlags while it is bound, and the flags of this run, for a stop request
+// The library's SetRunOptions while it is bound, and the flags of this run, for a stop request
 // that comes on a thread of Windows' own. The lock keeps the library bound during the call.
 SRWLOCK LibraryLock = SRWLOCK_INIT;
-TSetRunFlagsProc BoundSetRunFlags = nullptr;
+TSetRunOptionsProc BoundSetRunOptions = nullptr;
 uint32_t RunModeFlags = 0;
 
 void TellLibraryToStop()
 {
     AcquireSRWLockShared(&LibraryLock);
-    if (BoundSetRunFlags) BoundSetRunFlags(RunModeFlags | VarnelRunStop);
+    if (BoundSetRunOptions) BoundSetRunOptions(RunModeFlags | VarnelOptionStop);
     ReleaseSRWLockShared(&LibraryLock);
 }
 
-void SetLibraryToTell(TSetRunFlagsProc setRunFlags, uint32_t modeFlags)
+void SetLibraryToTell(TSetRunOptionsProc setRunOptions, uint32_t modeFlags)
 {
     AcquireSRWLockExclusive(&LibraryLock);
-    BoundSetRunFlags = setRunFlags;
+    BoundSetRunOptions = setRunOptions;
     RunModeFlags = modeFlags;
-    if (setRunFlags) setRunFlags(modeFlags | (StopReason() == TStopReason::None ? 0 : VarnelRunStop));
+    if (setRunOptions) setRunOptions(modeFlags | (StopReason() == TStopReason::None ? 0 : VarnelOptionStop));
     ReleaseSRWLockExclusive(&LibraryLock);
 }
 }
@@ -79,7 +80,8 @@ int TInstallProgram::Run(const TCommand& command)
     if (!ExtractResource(PackageFormat::ScriptResource, ScriptPath)) return FatalError(SScriptAbsent);
     if (StopReason() != TStopReason::None) return Stopped();
     if (const char* failure = BindLibrary(LibraryPath)) return FatalError(failure);
-    SetLibraryToTell(SetRunFlags, command.Silent ? VarnelRunSilent : 0);
+    SetLibraryToTell(SetRunOptions, (command.AllowDowngrade ? VarnelOptionAllowDowngrade : 0) |
+                                        (command.Silent ? VarnelOptionSilent : 0));
     SetMsgProc(ConsoleMessage);
     // A silent run asks nothing: without the callback the proposed folder stands.
     SetQueryProc(command.Silent ? nullptr : ConsoleQueryPath);
@@ -117,19 +119,22 @@ const char* TInstallProgram::BindLibrary(const std::string& path)
     SetMsgProc = FindExportAs<TSetMsgProcProc>(library_.get(), SetMsgProcExportName);
     SetQueryProc = FindExportAs<TSetQueryProcProc>(library_.get(), SetQueryProcExportName);
     ErrorStr = FindExportAs<TErrorStrProc>(library_.get(), ErrorStrExportName);
-    SetRunFlags = FindExportAs<TSetRunFlagsProc>(library_.get(), SetRunFlagsExportName);
-    if (!Install || !SetMsgProc || !SetQueryProc || !ErrorStr || !SetRunFlags) return SCannotCallLibrary;
+    if (!Install || !SetMsgProc || !SetQueryProc || !ErrorStr) return SCannotCallLibrary;
+    // Later exports: a library without them runs as before (it cannot be silent or stopped).
+    RunResult = FindExportAs<TRunResultProc>(library_.get(), RunResultExportName);
+    SetRunOptions = FindExportAs<TSetRunOptionsProc>(library_.get(), SetRunOptionsExportName);
     return nullptr;
 }
 
 void TInstallProgram::UnloadLibrary()
 {
     SetLibraryToTell(nullptr, 0);
-    SetRunFlags = nullptr;
     Install = nullptr;
     SetMsgProc = nullptr;
     SetQueryProc = nullptr;
     ErrorStr = nullptr;
+    RunResult = nullptr;
+    SetRunOptions = nullptr;
     library_.reset();
 }
 
@@ -161,9 +166,11 @@ int TInstallProgram::Stopped()
 int TInstallProgram::ReportOutcome(VarnelBool result)
 {
     TConsole& console = StandardConsole();
+    const int exitCode = RunExitCode(result != 0, RunResult ? RunResult() : 0);
     if (result != 0) {
         console.WriteLine(SSuccess);
-        return ExitSucceeded;
+        if (exitCode == ExitRestartRequired) console.WriteLine(SRestartToFinish);
+        return exitCode;
     }
     const char* text = ErrorStr();
     const std::string error = text ? text : "";
@@ -177,7 +184,7 @@ int TInstallProgram::ReportOutcome(VarnelBool result)
         return ExitStopped;
     }
     console.WriteLine(SInstallFailedPrefix + error);
-    return error == VarnelLicenseRefusedText ? ExitStopped : ExitRunFailed;
+    return error == VarnelLicenseRefusedText ? ExitStopped : exitCode;
 }
 
 void VARNEL_CALL ConsoleQueryPath(char* buffer) noexcept

@@ -26,9 +26,9 @@ public:
     TInstallProgram(const TInstallProgram&) = delete;
     TInstallProgram& operator=(const TInstallProgram&) = delete;
 
-    // Runs the main flow once and returns the exit code: ExitSucceeded, ExitRunFailed,
-    // ExitFatalError or ExitStopped. Input or output errors pass out as EInOutError; the private
-    // folder is gone by then.
+    // Runs the main flow once and returns the exit code: ExitSucceeded, ExitRestartRequired,
+    // ExitRunFailed, ExitOtherVersion, ExitFatalError or ExitStopped. Input or output errors pass
+    // out as EInOutError; the private folder is gone by then.
     int Run(const TCommand& command);
 
 private:
@@ -57,7 +57,8 @@ private:
     TSetMsgProcProc SetMsgProc = nullptr;
     TSetQueryProcProc SetQueryProc = nullptr;
     TErrorStrProc ErrorStr = nullptr;
-    TSetRunFlagsProc SetRunFlags = nullptr;
+    TRunResultProc RunResult = nullptr;          // null: the library has none
+    TSetRunOptionsProc SetRunOptions = nullptr;  // null: the library has none
 };
 
 // The query callback: shows the proposed folder and lets the user type another one, until the

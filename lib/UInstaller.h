@@ -34,6 +34,10 @@ inline int LowByte(int32_t value) { return value & 0xFF; }
 void CreatePluginObject(const std::string& libraryFile, UniqueModule& libraryHandle, const GUID& interfaceId,
                         UniqueInterface& intf);
 
+// Unregisters Server through the registration plug-in RegistrarFile, as the rollback of its
+// registration does; true when the plug-in reports success.
+bool UnregisterComServerForRollback(const std::string& registrarFile, const std::string& server);
+
 // Creates the temporary file that will become Target; a failure names Target, the file the
 // user knows ("Cannot create file %s").
 std::unique_ptr<TFileStream> CreateFileFor(const std::string& temporary, const std::string& target);
@@ -57,6 +61,14 @@ public:
     bool Silent = false;
     // Asked between the steps of an install run; true stops it (EInstallStopped). Null: never.
     std::function<bool()> StopRequested;
+    bool AllowDowngrade = false;  // an older version may replace a newer one
+
+    // What the run asks its caller to end with besides success or failure, as deployment tools
+    // read it: 0 nothing, ResultRestartRequired after a success, ResultOtherVersionInstalled
+    // after a refusal.
+    static constexpr int ResultRestartRequired = 3010;
+    static constexpr int ResultOtherVersionInstalled = 1638;
+    int ResultCode() const { return resultCode_; }
 
     void InstallFromScript(const std::string& scriptFile, const std::string& dataFile,
                            const std::string& installPath);
@@ -90,6 +102,9 @@ private:
     void UninstallProject(TXMLTag& root);
     void RegisterUninstaller();
     void UnregisterUninstaller();
+    void WriteIdentity(TRegistry& registry);
+    std::string RegisteredString(const std::string& name);
+    void CheckInstalledProducts(const TXMLTag& root);
     // Hands each subtag of the root to its handler of the install or the uninstall run.
     void DispatchSubtags(TXMLTag& root, TElementHandler TElementKind::*run);
     std::string InstallFolder() const;
@@ -150,6 +165,7 @@ private:
     std::unique_ptr<TInflateReader> memberReader_;
     std::vector<char> copyBuffer_;
     TChangeJournal journal_;
+    int resultCode_ = 0;
 };
 
 // "Unsupported subtag <%s> found in <%s>": an element stands where its name is not allowed.

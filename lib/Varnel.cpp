@@ -24,12 +24,25 @@ TMsgProc MsgProc = nullptr;
 TQueryProc QueryProc = nullptr;
 std::string ErrorText;
 // Set by the front end's thread and, to stop a run, by its console control handler's thread.
-std::atomic<uint32_t> RunFlags{0};
+std::atomic<uint32_t> RunOptions{0};
+int32_t LastRunResult = 0;
 
-bool RunFlagSet(uint32_t flag)
+bool RunOptionSet(uint32_t option)
 {
-    return (RunFlags.load() & flag) != 0;
+    return (RunOptions.load() & option) != 0;
 }
+
+// Keeps the run's result code for RunResult, whichever way the run ends.
+class TResultKeeper {
+public:
+    explicit TResultKeeper(const TInstaller& installer) : installer_(installer) { LastRunResult = 0; }
+    ~TResultKeeper() { LastRunResult = installer_.ResultCode(); }
+    TResultKeeper(const TResultKeeper&) = delete;
+    TResultKeeper& operator=(const TResultKeeper&) = delete;
+
+private:
+    const TInstaller& installer_;
+};
 
 std::string FromCString(const char* text)
 {
@@ -95,10 +108,12 @@ VarnelBool VARNEL_CALL Install(const char* scriptFile, const char* dataFile, con
 {
     return Guarded([&] {
         TInstaller installer;
+        TResultKeeper keeper(installer);
         installer.OnMessage = RelayMessage;
         installer.OnQueryPath = RelayQueryPath;
-        installer.Silent = RunFlagSet(VarnelRunSilent);
-        installer.StopRequested = [] { return RunFlagSet(VarnelRunStop); };
+        installer.AllowDowngrade = RunOptionSet(VarnelOptionAllowDowngrade);
+        installer.Silent = RunOptionSet(VarnelOptionSilent);
+        installer.StopRequested = [] { return RunOptionSet(VarnelOptionStop); };
         installer.InstallFromScript(FromCString(scriptFile), FromCString(dataFile),
                                     FromCString(installPath));
     });
@@ -108,8 +123,9 @@ VarnelBool VARNEL_CALL UnInstall(const char* scriptFile)
 {
     return Guarded([&] {
         TInstaller installer;
+        TResultKeeper keeper(installer);
         installer.OnMessage = RelayMessage;
-        installer.Silent = RunFlagSet(VarnelRunSilent);
+        installer.Silent = RunOptionSet(VarnelOptionSilent);
         installer.UninstallFromScript(FromCString(scriptFile));
     });
 }
@@ -129,9 +145,14 @@ void VARNEL_CALL SetQueryProc(TQueryProc proc)
     QueryProc = proc;
 }
 
-void VARNEL_CALL SetRunFlags(uint32_t flags)
+int32_t VARNEL_CALL RunResult()
 {
-    RunFlags.store(flags);
+    return LastRunResult;
+}
+
+void VARNEL_CALL SetRunOptions(uint32_t options)
+{
+    RunOptions.store(options);
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)

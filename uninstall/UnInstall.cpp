@@ -28,8 +28,10 @@ const char* const SUsage =
     "  /LOG=file       writes the whole run to the file (a full path), as it goes.\r\n"
     "  /?, -h, --help  show this text.\r\n"
     "\r\n"
-    "Exit codes: 0 removed; 1 the uninstall failed; 2 the uninstaller could not run or refused\r\n"
-    "its command line; any other number: an input or output error (the system's error code).\r\n";
+    "Exit codes: 0 removed; 3010 removed, a restart finishes it (files in use go then);\r\n"
+    "1 the uninstall failed; 2 the uninstaller could not run or refused its command line; any\r\n"
+    "other number: an input or output error (the system's error code).\r\n";
+const char* const SRestartToFinish = "Restart Windows to finish: files in use are removed at the next restart";
 
 std::string LastErrorText()
 {
@@ -41,11 +43,13 @@ int RunUninstall(const std::string& scriptPath)
 {
     WriteBanner(SUninstallTitle);
     SetMsgProc(ConsoleMessage);
-    SetRunFlags(SilentRun() ? VarnelRunSilent : 0);
+    SetRunOptions(SilentRun() ? VarnelOptionSilent : 0);
     const bool succeeded = UnInstall(scriptPath.c_str()) != 0;
     StandardConsole().WriteLine((succeeded ? SSuccessPrefix : SUninstallFailedPrefix) + LastErrorText());
+    const int exitCode = RunExitCode(succeeded, RunResult());
+    if (exitCode == ExitRestartRequired) StandardConsole().WriteLine(SRestartToFinish);
     WaitForReturn();
-    return succeeded ? ExitSucceeded : ExitRunFailed;
+    return exitCode;
 }
 
 // A command line that asks for no uninstall, or a log that cannot be made: nothing is removed.

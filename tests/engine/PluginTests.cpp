@@ -307,7 +307,7 @@ TEST_F(PluginRun, SilentInstallAcceptsTheLicenceWithoutLoadingThePlugin)
         bool kept;
     };
     const std::vector<Case> cases = {{" accept=\"1\"", false}, {" accept=\"1\" keepfile=\"1\"", true}, {"", false}};
-    lib.SetRunFlags(VarnelRunSilent);
+    lib.SetRunOptions(VarnelOptionSilent);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parameters);
         ASSERT_EQ(InstallLicence(c.parameters), VarnelTrue) << lib.ErrorStr();
@@ -316,7 +316,7 @@ TEST_F(PluginRun, SilentInstallAcceptsTheLicenceWithoutLoadingThePlugin)
         EXPECT_EQ(FileExists(licenseText), c.kept);
         ExpectAllUnloaded();
     }
-    lib.SetRunFlags(0);
+    lib.SetRunOptions(0);
     SetEnvironmentVariableA("LICENSE_OUTCOME", "1");
     EXPECT_EQ(InstallLicence(" accept=\"1\""), VarnelFalse) << "the flag is the run's, not for good";
     EXPECT_EQ(lib.ErrorStr(), std::string(VarnelLicenseRefusedText));

@@ -467,16 +467,92 @@ TEST_F(Rollback, UninstallScriptWithoutItsFolderNamesTheScript)
               (std::vector<std::string>{"Rolling back: " + other + "\\product.txt", "Rolling back: " + other}));
 }
 
+// A read-only file (of an earlier version, or made so by the user) is replaced when the overwrite
+// rule says so, and takes the package's attributes; a failed run puts it back read-only.
+TEST_F(Rollback, ReadOnlyTargetIsReplacedAndPutBackOnFailure)
+{
+    BlobBuilder blob;
+    const int32_t newText = blob.AddStored("new version");
+    const std::string date = std::to_string(DosDateTime(2030, 1, 1, 10, 0, 0));
+    const std::string group = "<group name=\"One\" path=\"[Install Path]\">\r\n" +
+                              FileTag(newText, 11, "always.txt", "attr=\"32\"") +
+                              FileTag(newText, 11, "newer.txt", "overwrite=\"2\" attr=\"33\" date=\"" + date + "\"") +
+                              FileTag(newText, 11, "absent.txt", "overwrite=\"1\" attr=\"32\"") + "</group>\r\n";
+    const DWORD readOnly = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE;
+    for (const char* name : {"always.txt", "newer.txt", "absent.txt"})
+        WriteFileWithTime(app + "\\" + name, "old version", readOnly);
+    const FileState before = StateOf(app + "\\always.txt");
+
+    ASSERT_EQ(Install(group + FailingElement, blob.Bytes()), VarnelFalse);
+    EXPECT_STREQ(lib.ErrorStr(), FailingElementError);
+    for (const char* name : {"always.txt", "newer.txt", "absent.txt"})
+        EXPECT_EQ(StateOf(app + "\\" + name), before) << name;
+    EXPECT_EQ(FolderEntries(app), (std::vector<std::string>{"absent.txt", "always.txt", "newer.txt"}));
+
+    ASSERT_EQ(Install(group, blob.Bytes()), VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(ReadWholeFile(app + "\\always.txt"), "new version");
+    EXPECT_EQ(FileAttributes(app + "\\always.txt"), static_cast<uint32_t>(FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(ReadWholeFile(app + "\\newer.txt"), "new version");
+    EXPECT_EQ(FileAttributes(app + "\\newer.txt"), static_cast<uint32_t>(readOnly));
+    EXPECT_EQ(ReadWholeFile(app + "\\absent.txt"), "old version") << "overwrite 1 keeps an existing file";
+    EXPECT_EQ(FolderEntries(app), (std::vector<std::string>{"absent.txt", "always.txt", "newer.txt"}));
+    for (const char* name : {"newer.txt", "absent.txt"}) SetFileAttributesA((app + "\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The journal of a run is a file, read back from its end: a run that fails after thousands of
+// files (far more than one read block of records) undoes each of them, the last first.
+TEST_F(Rollback, FailureAfterManyFilesUndoesEveryOneInReverseOrder)
+{
+    const int count = 1500;
+    BlobBuilder blob;
+    const int32_t text = blob.AddStored("x");
+    std::string files;
+    for (int i = 0; i < count; ++i)
+        files += FileTag(text, 1, "file" + std::to_string(i) + "-with-a-longer-name-to-fill-the-journal.txt");
+    ASSERT_EQ(Install("<group path=\"[Install Path]\\Many\">\r\n" + files + "</group>\r\n" + FailingElement,
+                      blob.Bytes()),
+              VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), std::string(FailingElementError));
+    EXPECT_TRUE(FolderEntries(app).empty());
+
+    std::vector<std::string> expected;
+    for (int i = count - 1; i >= 0; --i)
+        expected.push_back("Rolling back: " + app + "\\Many\\file" + std::to_string(i) +
+                           "-with-a-longer-name-to-fill-the-journal.txt");
+    expected.push_back("Rolling back: " + app + "\\Many");
+    const std::vector<std::string> reported = Reported();
+    ASSERT_GE(reported.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(reported.end() - static_cast<std::ptrdiff_t>(expected.size()), reported.end()),
+              expected);
+}
+
+// Two runs must not work in one folder at once: the journal of the running one is held open,
+// and the other is refused before it changes anything.
+TEST_F(Rollback, ARunIntoAFolderThatAnotherRunUsesIsRefused)
+{
+    const std::string journal = app + "\\Varnel.vnl-journal";
+    WriteWholeFile(journal, "Varnel journal 1\n");
+    const UniqueFile held(CreateFileA(journal.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    BlobBuilder blob;
+    const int32_t text = blob.AddStored("text");
+    ASSERT_EQ(Install("<group path=\"[Install Path]\">\r\n" + FileTag(text, 4, "product.txt") + "</group>\r\n",
+                      blob.Bytes()),
+              VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), "Another install or uninstall is running in " + app);
+    EXPECT_EQ(FolderEntries(app), std::vector<std::string>{"Varnel.vnl-journal"});
+}
+
 namespace {
 // The message after which the stopping callback asks the run to stop, as a console control
 // handler does from another thread while the run goes on.
 std::string StopAfterMessage;
-TSetRunFlagsProc StopSetter = nullptr;
+TSetRunOptionsProc StopSetter = nullptr;
 
 void VARNEL_CALL RecordAndStop(const char* text)
 {
     VarnelLibrary::RecordMessage(text);
-    if (text == StopAfterMessage) StopSetter(VarnelRunStop);
+    if (text == StopAfterMessage) StopSetter(VarnelOptionStop);
 }
 }
 
@@ -487,7 +563,7 @@ TEST_F(Rollback, AStopRequestEndsTheInstallAtItsNextStepAndUndoesIt)
     const int32_t second = blob.AddStored("second");
     const std::string body = "<group path=\"[Install Path]\">\r\n" + FileTag(first, 5, "first.txt") +
                              FileTag(second, 6, "second.txt") + "</group>\r\n";
-    StopSetter = lib.SetRunFlags;
+    StopSetter = lib.SetRunOptions;
     StopAfterMessage = "Installing: " + app + "\\first.txt";
     lib.SetMsgProc(RecordAndStop);
     EXPECT_EQ(Install(body, blob.Bytes()), VarnelFalse);
@@ -504,14 +580,14 @@ TEST_F(Rollback, AStopRequestEndsTheInstallAtItsNextStepAndUndoesIt)
     EXPECT_TRUE(VarnelLibrary::messages.empty());
 
     // An uninstall is never stopped half way.
-    lib.SetRunFlags(0);
+    lib.SetRunOptions(0);
     ASSERT_EQ(Install(body, blob.Bytes()), VarnelTrue) << lib.ErrorStr();
     const std::string uninstallScript = scratch / "UnInstall.xml";
     WriteWholeFile(uninstallScript, "<qiv version=\"205\" id=\"" + id + "\" name=\"RB\" instpath=\"" + app +
                                         "\">\r\n<group path=\"[Install Path]\" filedeletion=\"1\">\r\n" +
                                         FileTag(0, 0, "first.txt") + FileTag(0, 0, "second.txt") + "</group>\r\n</qiv>\r\n");
-    lib.SetRunFlags(VarnelRunStop);
+    lib.SetRunOptions(VarnelOptionStop);
     EXPECT_EQ(lib.UnInstall(uninstallScript.c_str()), VarnelTrue) << lib.ErrorStr();
     EXPECT_EQ(FolderEntries(app), std::vector<std::string>{});
-    lib.SetRunFlags(0);
+    lib.SetRunOptions(0);
 }

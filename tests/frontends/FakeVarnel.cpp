@@ -1,8 +1,7 @@
-// A stand-in for Varnel.dll with the same six exports, for testing the front ends alone. Its
+// A stand-in for Varnel.dll with the same exports, for testing the front ends alone. Its
 // "script" is a list of commands, one a line, that say what the run does:
 //   message TEXT        report TEXT through the message callback
 //   arguments           report the strings the run received
-//   flags               report "Flags: silent" or "Flags: none", as SetRunFlags set them
 //   query PROPOSAL      ask through the query callback, then report "Chosen: [FOLDER]"; a stop
 //                       asked for meanwhile ends the run as the library does
 //   wait-for-stop       report "Waiting", then wait (at most 30 seconds) until the front end asks
@@ -18,6 +17,8 @@
 //   rendezvous FOLDER   leave a file of this process in FOLDER and wait (at most 20 seconds) until
 //                       another process has left one too; report "Met" or "Alone"
 //   remove-script       delete the script, as a successful uninstall run does
+//   result CODE         the run's result code, which RunResult gives afterwards
+//   options             report "Options N" with the options SetRunOptions gave
 // A script that cannot be opened fails with "Cannot open file %s".
 #define VARNEL_BUILDING_LIBRARY
 #include "VarnelImports.h"
@@ -35,9 +36,11 @@ namespace {
 TMsgProc MsgProc = nullptr;
 TQueryProc QueryProc = nullptr;
 std::string ErrorText;
-std::atomic<uint32_t> RunFlags{0};
+int32_t ResultCode = 0;
+// Set by the front end's thread and, to stop a run, by its console control handler's thread.
+std::atomic<uint32_t> Options{0};
 
-bool StopAsked() { return (RunFlags.load() & VarnelRunStop) != 0; }
+bool StopAsked() { return (Options.load() & VarnelOptionStop) != 0; }
 
 bool WaitForStop()
 {
@@ -121,6 +124,7 @@ VarnelBool Run(const char* scriptFile, const char* dataFile, const char* install
         return VarnelFalse;
     }
     bool removeScript = false;
+    ResultCode = 0;
     std::string line;
     while (std::getline(script, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -129,7 +133,6 @@ VarnelBool Run(const char* scriptFile, const char* dataFile, const char* install
         if (command == "message") Report(argument);
         if (command == "arguments")
             Report("Script " + Shown(scriptFile) + " data " + Shown(dataFile) + " path " + Shown(installPath));
-        if (command == "flags") Report(RunFlags.load() & VarnelRunSilent ? "Flags: silent" : "Flags: none");
         if (command == "query") Query(argument);
         if (command == "wait-for-stop") {
             Report("Waiting");
@@ -147,6 +150,8 @@ VarnelBool Run(const char* scriptFile, const char* dataFile, const char* install
         if (command == "security") Report("Folder security: " + OwnFolderSecurity());
         if (command == "rendezvous") Report(Rendezvous(argument) ? "Met" : "Alone");
         if (command == "remove-script") removeScript = true;
+        if (command == "result") ResultCode = std::stoi(argument);
+        if (command == "options") Report("Options " + std::to_string(Options.load()));
         if (command == "fail") {
             ErrorText = argument;
             return VarnelFalse;
@@ -173,6 +178,8 @@ VARNEL_API void VARNEL_CALL SetMsgProc(TMsgProc proc) { MsgProc = proc; }
 
 VARNEL_API void VARNEL_CALL SetQueryProc(TQueryProc proc) { QueryProc = proc; }
 
-VARNEL_API void VARNEL_CALL SetRunFlags(uint32_t flags) { RunFlags.store(flags); }
+VARNEL_API int32_t VARNEL_CALL RunResult() { return ResultCode; }
+
+VARNEL_API void VARNEL_CALL SetRunOptions(uint32_t options) { Options.store(options); }
 
 }  // extern "C"

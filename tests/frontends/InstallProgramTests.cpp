@@ -167,6 +167,17 @@ TEST_F(InstallProgram, RunReportsOutcomeWithItsExitCodeAndLeavesNothing)
         {"failure with empty error text", "fail\r\n", "", "", "Install failed: \r\n", 1},
         {"a refused licence is the user's choice", "fail User refused license\r\n", "", "",
          "Install failed: User refused license\r\n", 1602},
+        {"a success that a restart finishes", "message Done\r\nresult 3010\r\n", "", "",
+         "Done\r\nSuccess\r\nRestart Windows to finish: files in use are replaced at the next restart\r\n", 3010},
+        {"a newer version installed", "result 1638\r\nfail Version 2 of App is installed\r\n", "", "",
+         "Install failed: Version 2 of App is installed\r\n", 1638},
+        {"other result codes change nothing", "result 5\r\n", "", "", "Success\r\n", 0},
+        {"no option by default", "options\r\n", "", "", "Options 0\r\nSuccess\r\n", 0},
+        {"/ALLOWDOWNGRADE in any case, before or after the folder", "options\r\narguments\r\n",
+         "/allowDowngrade C:\\Tool", "",
+         "Options 1\r\nScript [<private>\\UnInstall.xml] data [<private>\\Install.xml] path [C:\\Tool]\r\nSuccess\r\n", 0},
+        {"/ALLOWDOWNGRADE after the folder", "options\r\narguments\r\n", "C:\\Tool /ALLOWDOWNGRADE", "",
+         "Options 1\r\nScript [<private>\\UnInstall.xml] data [<private>\\Install.xml] path [C:\\Tool]\r\nSuccess\r\n", 0},
         {"the files lie in a private folder, no argument gives an empty folder", "arguments\r\n", "", "",
          "Script [<private>\\UnInstall.xml] data [<private>\\Install.xml] path []\r\nSuccess\r\n", 0},
         {"an empty argument gives an empty folder", "arguments\r\n", "\"\"", "",
@@ -218,19 +229,21 @@ TEST_F(InstallProgram, CommandLineOptionsAndRelativeFoldersBeforeAnythingIsExtra
     const std::string usage =
         "Installs the product that this program carries.\r\n"
         "\r\n"
-        "Usage: Install.exe [folder] [/S] [/LOG=file]\r\n"
+        "Usage: Install.exe [folder] [/S] [/LOG=file] [/ALLOWDOWNGRADE]\r\n"
         "  folder          the installation folder, a full path such as C:\\Programs\\Product or\r\n"
         "                  \\\\server\\share\\Product, in double quotes when it holds blanks.\r\n"
         "                  Without it the package proposes a folder and may ask for one.\r\n"
         "  /S              silent: asks nothing and waits for nothing; the folder is the one given,\r\n"
         "                  else the proposed one, and a licence counts as accepted.\r\n"
         "  /LOG=file       writes the whole run to the file (a full path), as it goes.\r\n"
+        "  /ALLOWDOWNGRADE install even when a newer version of the product is installed.\r\n"
         "  /?, -h, --help  show this text.\r\n"
         "\r\n"
-        "Exit codes: 0 installed; 1 the installation failed; 2 the installer could not run or\r\n"
-        "refused its command line (or no folder could be asked for: pass one, or /S); 1602 the\r\n"
-        "user refused the licence or stopped the install; any other number: an input or output\r\n"
-        "error (the system's error code).\r\n";
+        "Exit codes: 0 installed; 3010 installed, a restart finishes it (files in use are\r\n"
+        "replaced then); 1 the installation failed; 1638 refused, a newer version is installed;\r\n"
+        "1602 the user refused the licence or stopped the install; 2 the installer could not run\r\n"
+        "or refused its command line (or no folder could be asked for: pass one, or /S); any\r\n"
+        "other number: an input or output error (the system's error code).\r\n";
     const auto unknown = [](const std::string& option) {
         return FatalOutput("Unknown option " + option + " (/? shows the usage)");
     };
@@ -403,19 +416,19 @@ TEST_F(InstallProgram, SilentRunAsksNothingAndWaitsForNothing)
         {"/S \"C:\\My Apps\" D:\\Other", "C:\\My Apps"},
     };
     MakePackage(PackageFile(), {{LibraryId, FakeLibrary()}, {BlobId, BinaryBytes},
-                                {ScriptId, "flags\r\narguments\r\nquery C:\\Proposed\r\nmessage done\r\n"}});
+                                {ScriptId, "options\r\narguments\r\nquery C:\\Proposed\r\nmessage done\r\n"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Arguments);
         // The input stays open: a prompt that waited for an answer would run into the time limit.
         const TProgramRun run = RunProgramWithOpenInput(Quoted(PackageFile()) + " " + c.Arguments);
-        EXPECT_EQ(Banner + "Flags: silent\r\nScript [<private>\\UnInstall.xml] data [<private>\\Install.xml] path [" +
+        EXPECT_EQ(Banner + "Options 2\r\nScript [<private>\\UnInstall.xml] data [<private>\\Install.xml] path [" +
                       c.Folder + "]\r\nChosen: [C:\\Proposed]\r\ndone\r\nSuccess\r\n",
                   Masked(run.Output));
         EXPECT_EQ(0u, run.ExitCode);
         ExpectNothingLeft();
     }
-    const TProgramRun attended = RunFake("flags\r\n");
-    EXPECT_EQ(Banner + "Flags: none\r\nSuccess\r\n" + ClosingPrompt, attended.Output);
+    const TProgramRun downgrade = RunProgramWithOpenInput(Quoted(PackageFile()) + " /ALLOWDOWNGRADE /S");
+    EXPECT_EQ(0u, Masked(downgrade.Output).find(Banner + "Options 3\r\n")) << downgrade.Output;
 }
 
 TEST_F(InstallProgram, SilentRunWithoutAnyOutputInstalls)

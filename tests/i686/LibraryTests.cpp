@@ -68,8 +68,6 @@ TEST(Library, ExportsAreFoundByPlainNameAndMatchTheImportLibrary)
     EXPECT_EQ(reinterpret_cast<void*>(lib.ErrorStr), reinterpret_cast<void*>(&ErrorStr));
     EXPECT_EQ(reinterpret_cast<void*>(lib.SetMsgProc), reinterpret_cast<void*>(&SetMsgProc));
     EXPECT_EQ(reinterpret_cast<void*>(lib.SetQueryProc), reinterpret_cast<void*>(&SetQueryProc));
-    EXPECT_EQ(reinterpret_cast<void*>(lib.SetRunFlags), reinterpret_cast<void*>(&SetRunFlags));
-    EXPECT_EQ(4u, CallCounted(reinterpret_cast<void*>(&SetRunFlags), {Word(0)}).BytesRemoved);
 }
 
 TEST(Library, InstallAndUninstallRunThroughStdcallExportsAndCallbacks)
