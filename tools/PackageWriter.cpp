@@ -23,7 +23,7 @@ const char* const SCannotRead = "Cannot read file %s";
 const char* const STooLarge = "%s is too large for a package (2 GiB at most)";
 
 // The installation library's entry points, which Install.exe and UnInstall.exe look up.
-const char* const LibraryExports[] = {"Install", "UnInstall", "ErrorStr", "SetMsgProc", "SetQueryProc", "SetRunFlags"};
+const char* const LibraryExports[] = {"Install", "UnInstall", "ErrorStr", "SetMsgProc", "SetQueryProc"};
 
 const int32_t CopyBlockSize = 1024 * 1024;
 

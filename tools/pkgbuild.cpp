@@ -53,7 +53,7 @@ const char* const Help =
     "           and writes the package given by --out (never one of the inputs).\n"
     "             --stub      the bare Install.exe (a console program carrying no package)\n"
     "             --library   Varnel.dll (a library exporting Install, UnInstall, ErrorStr,\n"
-    "                         SetMsgProc, SetQueryProc and SetRunFlags)\n"
+    "                         SetMsgProc and SetQueryProc)\n"
     "             --out       the package to write\n"
     "             --base-dir  where relative source paths start (default: the project's folder)\n"
     "  check    reads the project as the install and uninstall runs will and prints one line\n"
