@@ -38,6 +38,7 @@ const char ValueReplaced = 'V';
 const char ValueCreated = 'N';
 const char ComServer = 'C';
 const char ProgramStarted = 'P';
+const char ReplacementScheduled = 'W';
 const char Committed = '!';
 
 std::string Upper(std::string text)
@@ -172,6 +173,7 @@ bool UndoValueCreated(const TFields& f) { return RemoveCreatedValue(RootKeyOf(f)
 bool UndoComServer(const TFields& f) { return UnregisterComServerForRollback(f[1], f[2]); }
 
 bool KeptCopyExists(const TFields& f) { return !IsGone(f[2]); }
+bool UndoReplacementScheduled(const TFields& f) { return CancelAtRestart(f[2]) && RemoveCreatedFile(f[2]); }
 
 struct TChangeKind {
     char Code;
@@ -192,6 +194,7 @@ const TChangeKind ChangeKinds[] = {
     {ValueCreated, 4, ValueSubject, UndoValueCreated, nullptr},
     {ComServer, 3, ServerSubject, UndoComServer, nullptr},
     {ProgramStarted, 2, PathSubject, nullptr, nullptr},
+    {ReplacementScheduled, 3, PathSubject, UndoReplacementScheduled, nullptr},
 };
 
 // Null for a record the journal does not know or that is cut short: it is passed over.
@@ -422,6 +425,23 @@ bool TChangeJournal::PlaceFile(const std::string& temporary, const std::string& 
             return MoveFileReplacing(temporary, target) ? TMoveOutcome::Moved : TMoveOutcome::Failed;
         },
         target, targetAttributes);
+}
+
+// Recorded ahead: a run killed in between leaves a record whose undo finds nothing scheduled.
+bool TChangeJournal::ScheduleReplacement(const std::string& waiting, const std::string& target)
+{
+    Record(ReplacementScheduled, {target, waiting});
+    return ReplaceAtRestart(waiting, target);
+}
+
+// The file's removal is a replacement without a new version: its kept copy is put back by a
+// rollback and deleted by the commit.
+bool TChangeJournal::RemoveFile(const std::string& file)
+{
+    const std::string keptCopy = KeptCopyOf(file);
+    if (!IsGone(keptCopy)) return false;
+    Record(FileReplaced, {file, keptCopy});
+    return MoveFileIfAbsent(file, keptCopy) == TMoveOutcome::Moved;
 }
 
 void TChangeJournal::FolderCreated(const std::string& folder)

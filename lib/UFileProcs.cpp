@@ -205,6 +205,7 @@ void RemoveEvenIfReadOnly(const std::string& path)
 
 const char* const TemporaryFileSuffix = ".vnl-new";
 const char* const KeptCopySuffix = ".vnl-old";
+const char* const WaitingFileSuffix = ".vnl-next";
 
 void EnsureFolder(const std::string& folder) { CreateMissingFolders(folder); }
 
@@ -218,6 +219,8 @@ std::vector<std::string> CreateMissingFolders(const std::string& folder)
 std::string TemporaryFileFor(const std::string& target) { return target + TemporaryFileSuffix; }
 
 std::string KeptCopyOf(const std::string& target) { return target + KeptCopySuffix; }
+
+std::string WaitingFileFor(const std::string& target) { return target + WaitingFileSuffix; }
 
 std::string TargetOfKeptCopy(const std::string& keptCopy)
 {

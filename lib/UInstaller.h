@@ -56,6 +56,8 @@ public:
     TMessageEvent OnMessage;      // null: nothing is reported
     TQueryPathEvent OnQueryPath;  // null: the proposed folder is taken without asking
     bool AllowDowngrade = false;  // an older version may replace a newer one
+    // Uninstall runs: a deletable key for which this says true stays (null: none does).
+    std::function<bool(int32_t rootKey, const std::string& path)> KeepKey;
 
     // What the run asks its caller to end with besides success or failure, as deployment tools
     // read it: 0 nothing, ResultRestartRequired after a success, ResultOtherVersionInstalled
@@ -97,6 +99,13 @@ private:
     void WriteIdentity(TRegistry& registry);
     std::string RegisteredString(const std::string& name);
     void CheckInstalledProducts(const TXMLTag& root);
+
+    // Upgrades: the installed version of this id, read from its registered folder.
+    void FindInstalledVersion(const TXMLTag& root);
+    bool IsUpgradeInPlace() const;
+    void RemoveWhatTheOldVersionAlonehad(const TXMLTag& root);
+    void RemoveOldFoldersAndKeys(const TXMLTag& root);
+    void UninstallOldVersion();
     // Hands each subtag of the root to its handler of the install or the uninstall run.
     void DispatchSubtags(TXMLTag& root, TElementHandler TElementKind::*run);
     std::string InstallFolder() const;
@@ -120,6 +129,9 @@ private:
                      uint32_t attributes, uint32_t targetAttributes);
     void UninstallGroup(TXMLTag& group);
     void UninstallFile(TXMLTag& file, const std::string& folder);
+    void DeleteInstalledFile(const std::string& target);
+    bool IsUninstallerFile(const std::string& file) const;
+    void ScheduleReplacement(const std::string& target);
 
     // Registry entries.
     void InstallRegRootKey(TXMLTag& tag);
@@ -158,6 +170,9 @@ private:
     std::vector<char> copyBuffer_;
     TChangeJournal journal_;
     int resultCode_ = 0;
+    std::string uninstallerFolder_;  // an uninstall run's: the folder of its script
+    std::unique_ptr<TXMLFile> installed_;  // the installed version's uninstall script, if any
+    std::string installedFolder_;          // its folder, with a trailing backslash
 };
 
 // "Unsupported subtag <%s> found in <%s>": an element stands where its name is not allowed.

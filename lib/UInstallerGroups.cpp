@@ -18,6 +18,10 @@
 namespace {
 
 const char* const SRestoredKeptCopy = "Restored previous version: %s";
+const char* const SReplacedAtRestart = "In use, replaced at the next restart: %s";
+const char* const SDeleting = "Deleting: %s";
+const char* const SDeletedAtRestart = "In use, deleted at the next restart: %s";
+const char* const SFileKept = "WARNING: Kept %s: it cannot be deleted";
 const char* const SKeptCopyNotRestored = "WARNING: Could not restore the previous version %s";
 
 // The floor's block: a large member goes to disk in few writes.
@@ -121,8 +125,14 @@ void TInstaller::ExtractFile(const std::string& target, int32_t size, int32_t po
     const bool stamped = output->SetDateAndAttributes(date, attributes);
     TFileStream& placed = *output;
     if (!journal_.PlaceFile([&placed, &target](bool replace) { return placed.MoveTo(target, replace); }, target,
-                            targetAttributes))
-        throw EFCreateError(FormatText(SFCreateError, {target}));
+                            targetAttributes)) {
+        if (!IsFileInUse(target) || placed.MoveTo(WaitingFileFor(target), true) != TMoveOutcome::Moved)
+            throw EFCreateError(FormatText(SFCreateError, {target}));
+        partial.Release();
+        output.reset();
+        ScheduleReplacement(target);
+        return;
+    }
     partial.Release();
     output.reset();
     if (!stamped) {
@@ -131,6 +141,20 @@ void TInstaller::ExtractFile(const std::string& target, int32_t size, int32_t po
         SetFileDate(target, date);
         SetPathAttributes(target, attributes);
     }
+}
+
+// A program holds Target open: the new version, complete beside it, takes its place at the next
+// restart. Without the rights to schedule that, the run fails as for any file it cannot write.
+void TInstaller::ScheduleReplacement(const std::string& target)
+{
+    const std::string waiting = WaitingFileFor(target);
+    if (!journal_.ScheduleReplacement(waiting, target)) {
+        SetPathAttributes(waiting, FILE_ATTRIBUTE_NORMAL);
+        RemoveFile(waiting);
+        throw EFCreateError(FormatText(SFCreateError, {target}));
+    }
+    Report(SReplacedAtRestart, {target});
+    resultCode_ = ResultRestartRequired;
 }
 
 TInflateReader& TInstaller::MemberReader()
@@ -224,7 +248,28 @@ void TInstaller::UninstallGroup(TXMLTag& group)
 
 void TInstaller::UninstallFile(TXMLTag& file, const std::string& folder)
 {
-    const std::string target = AddTrailingBackslash(folder) + file.Text();
-    Report("Deleting: %s", {target});
-    RemoveFile(target);
+    DeleteInstalledFile(AddTrailingBackslash(folder) + file.Text());
+}
+
+// The report says what happened: deleted (or already gone), deleted at the next restart because a
+// program holds it, or kept. The uninstaller's own program and library are in use while it runs;
+// the uninstaller removes them when it ends.
+void TInstaller::DeleteInstalledFile(const std::string& target)
+{
+    // A new version that waited for a restart to replace the file goes first, with its schedule.
+    const std::string waiting = WaitingFileFor(target);
+    if (GetPathAttributes(waiting) != NoAttributes && CancelAtRestart(waiting)) {
+        SetPathAttributes(waiting, FILE_ATTRIBUTE_NORMAL);
+        RemoveFile(waiting);
+    }
+    if (RemoveFile(target) || GetPathAttributes(target) == NoAttributes || IsUninstallerFile(target)) {
+        Report(SDeleting, {target});
+        return;
+    }
+    if (IsFileInUse(target) && RemoveAtRestart(target)) {
+        Report(SDeletedAtRestart, {target});
+        resultCode_ = ResultRestartRequired;
+        return;
+    }
+    Report(SFileKept, {target});
 }

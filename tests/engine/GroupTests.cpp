@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "FileSystem.h"
 #include "ScriptFixture.h"
 #include "TestSupport.h"
 #include "UniqueHandle.h"
@@ -177,7 +178,9 @@ TEST_F(GroupRun, FailedExtractionKeepsTheEarlierVersion)
     }
 }
 
-TEST_F(GroupRun, FileHeldOpenCountsAsMissingAndCannotBeReplaced)
+// A file held open without sharing cannot be opened to compare, so it counts as missing; it
+// cannot be moved aside either, so the new version waits beside it for the next restart.
+TEST_F(GroupRun, FileHeldOpenCountsAsMissingAndIsReplacedAtTheNextRestart)
 {
     CreateDirectoryA(app.c_str(), nullptr);
     const std::string target = app + "\\busy.txt";
@@ -188,10 +191,13 @@ TEST_F(GroupRun, FileHeldOpenCountsAsMissingAndCannotBeReplaced)
         Install("<group path=\"[Install Path]\">\r\n" + FileTag(0, 3, "busy.txt", "overwrite=\"1\"") + "</group>\r\n",
                 "new");
     held.reset();
-    EXPECT_EQ(result, VarnelFalse);
-    EXPECT_EQ(lib.ErrorStr(), "Cannot create file " + target);
-    EXPECT_EQ(VarnelLibrary::messages.back(), "Installing: " + target);
+    EXPECT_EQ(result, VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(lib.RunResult(), VarnelResultRestartRequired);
+    EXPECT_EQ(Reported(), (std::vector<std::string>{"Group:  on " + app, "Installing: " + target,
+                                                    "In use, replaced at the next restart: " + target}));
     EXPECT_EQ(ReadWholeFile(target), "busy");
+    EXPECT_EQ(ReadWholeFile(target + ".vnl-next"), "new");
+    EXPECT_TRUE(CancelAtRestart(target + ".vnl-next"));
 }
 
 TEST_F(GroupRun, UninstallModes)
@@ -202,7 +208,7 @@ TEST_F(GroupRun, UninstallModes)
         std::vector<std::string> reports;    // after the two run lines; %F stands for the folder
     };
     const std::vector<Case> cases = {
-        {"filedeletion=\"1\"", {"", "readonly.txt", "other.txt", "sub\\inner.txt"}, {"Deleting files installed on %F", "Deleting: %F\\listed.txt", "Deleting: %F\\readonly.txt", "Deleting: %F\\missing.txt"}},
+        {"filedeletion=\"1\"", {"", "readonly.txt", "other.txt", "sub\\inner.txt"}, {"Deleting files installed on %F", "Deleting: %F\\listed.txt", "WARNING: Kept %F\\readonly.txt: it cannot be deleted", "Deleting: %F\\missing.txt"}},
         {"filedeletion=\"2\"", {"", "sub\\inner.txt"}, {"Deleting all files from %F"}},
         {"filedeletion=\"2\" dirdeletion=\"1\"", {"", "sub\\inner.txt"}, {"Deleting all files from %F"}},
         {"dirdeletion=\"2\"", {}, {"Removing folder %F and all contents"}},
