@@ -48,6 +48,7 @@ const char* const SFolderInName = "the file's name %s holds a folder, which the 
                                   "the group the path of that folder and the file its name alone";
 const char* const SMacroNotAtStart = "%s: the macro %s is not at the start, so it is written as it stands; "
                                      "a macro is replaced only at the very start of a value";
+const char* const SPatternWithoutSource = "\"%s\" acts only with \"source\", the folder to pack; it is ignored";
 const char* const SMissingParam = "\"%s\" is missing%s";
 const char* const SMissingText = "%s is missing";
 const char* const SBuilderFills = "\"%s\" is filled in by the builder; the value given is replaced";
@@ -445,6 +446,9 @@ private:
         const std::string& name = tag.Name();
         if (name == "group") {
             RequireParam(tag, "path", ": the folder of the group's files");
+            // A group with "source" has lost all three by now: what is left had no folder to act on.
+            for (const char* pattern : {"include", "exclude"})
+                if (!tag.GetParam(pattern).empty()) Warning(tag, FormatText(SPatternWithoutSource, {pattern}));
         } else if (name == "file") {
             RequireText(tag, "the file's name (the element's text)");
             if (tag.Text().find_first_of("\\/") != std::string::npos)
