@@ -228,6 +228,7 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
     PathMacros->SetInstallPath(path);
     RequireFullInstallFolder(root, path, false, LowByte(root.GetParamAsInt("uninstall")) != 0);
     Report(SInstallationPath, {path});
+    CheckBeforeInstall(root);
     RestoreKeptCopies(root);
     DispatchSubtags(root, &TElementKind::Install);
 }
@@ -241,6 +242,7 @@ void TInstaller::UninstallProject(TXMLTag& root)
     PathMacros->SetInstallPath(path);
     RequireFullInstallFolder(root, path, true, false);
     Report(SUninstallingFrom, {path});
+    CheckBeforeUninstall(root);
     DispatchSubtags(root, &TElementKind::Uninstall);
 }
 
