@@ -458,6 +458,8 @@ TEST(ProjectCheck, TextsAndFoldersTheBuilderCannotPackage)
          {"2: error: <group>: source folder {base}\\gone not found"}},
         {"a source folder that is a file", "<qiv version=\"205\">\n<group path=\"C:\\x\" source=\"readme.txt\"></group>\n</qiv>",
          {"2: error: <group>: source {base}\\readme.txt is not a folder"}},
+        {"a misspelt pattern parameter", "<qiv version=\"205\">\n<group path=\"C:\\x\" source=\"folder\" exlude=\"*.pdb\"></group>\n</qiv>",
+         {"2: error: <group>: unknown parameter \"exlude\"; did you mean \"exclude\"?"}},
         {"an empty source folder", "<qiv version=\"205\">\n<group path=\"C:\\x\" source=\"folder\" include=\"*.txt\"></group>\n</qiv>", {}},
     });
 }
