@@ -50,6 +50,7 @@ const char* const SFolderInName = "the file's name %s holds a folder, which the 
                                   "the group the path of that folder and the file its name alone";
 const char* const SMacroNotAtStart = "%s: the macro %s is not at the start, so it is written as it stands; "
                                      "a macro is replaced only at the very start of a value";
+const char* const SPatternWithoutSource = "\"%s\" acts only with \"source\", the folder to pack; it is ignored";
 const char* const SMissingParam = "\"%s\" is missing%s";
 const char* const SMissingText = "%s is missing";
 const char* const SBuilderFills = "\"%s\" is filled in by the builder; the value given is replaced";
@@ -464,6 +465,9 @@ private:
             RequireParam(tag, "path", ": the folder of the group's files");
             CheckFullPath(tag, "group folder", tag.GetParam("path"));
             CheckWideDeletion(tag);
+            // A group with "source" has lost all three by now: what is left had no folder to act on.
+            for (const char* pattern : {"include", "exclude"})
+                if (!tag.GetParam(pattern).empty()) Warning(tag, FormatText(SPatternWithoutSource, {pattern}));
         } else if (name == "file") {
             RequireText(tag, "the file's name (the element's text)");
             CheckFileName(tag);

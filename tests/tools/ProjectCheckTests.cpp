@@ -460,6 +460,8 @@ TEST(ProjectCheck, TextsAndFoldersTheBuilderCannotPackage)
          {"2: error: <group>: source {base}\\readme.txt is not a folder"}},
         {"a misspelt pattern parameter", "<qiv version=\"205\">\n<group path=\"C:\\x\" source=\"folder\" exlude=\"*.pdb\"></group>\n</qiv>",
          {"2: error: <group>: unknown parameter \"exlude\"; did you mean \"exclude\"?"}},
+        {"patterns without a folder", "<qiv version=\"205\">\n<group path=\"C:\\x\" exclude=\"*.pdb\"></group>\n</qiv>",
+         {"2: warning: <group>: \"exclude\" acts only with \"source\", the folder to pack; it is ignored"}},
         {"an empty source folder", "<qiv version=\"205\">\n<group path=\"C:\\x\" source=\"folder\" include=\"*.txt\"></group>\n</qiv>", {}},
     });
 }
@@ -467,8 +469,13 @@ TEST(ProjectCheck, TextsAndFoldersTheBuilderCannotPackage)
 TEST(ProjectCheck, MarkupErrorsNameTheirLine)
 {
     RunCases({
-        {"closing tag mismatch", "<qiv version=\"205\">\n<group path=\"C:\\x\">\n</qiv>",
-         {"3: error: XML Error: Closing tag </group> expected but found </qiv>"}},
+        {"an element not closed", "<qiv version=\"205\">\n<group path=\"C:\\x\">\n<file>a</file>\n</qiv>",
+         {"2: error: <group>: not closed: </qiv> on line 4 comes first; write </group> before it"}},
+        {"a closing tag misspelt", "<qiv version=\"205\">\n<group path=\"C:\\x\">\n</grop>\n</qiv>",
+         {"3: error: </grop> closes no open element; the one open is <group> on line 2"}},
+        {"the end comes first", "<qiv version=\"205\">\n<group path=\"C:\\x\"></group>\n",
+         {"1: error: <qiv>: not closed: the file ends first; write </qiv>"}},
+        {"what follows the root is not read", "<qiv version=\"205\">\n</qiv>\n<group>", {}},
         {"unquoted value", "<qiv\n version=205>\n</qiv>",
          {"2: error: Parameter values must be enclosed in double quotes"}},
         {"wrong root", "<project>\n</project>", {"1: error: XML Error: Tag <qiv> expected"}},
