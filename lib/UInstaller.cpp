@@ -275,6 +275,7 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
     RequireFullInstallFolder(root, path, false, LowByte(root.GetParamAsInt("uninstall")) != 0);
     CheckInstalledProducts(root);
     Report(SInstallationPath, {path});
+    CheckBeforeInstall(root);
     if (IsUpgradeInPlace())
         Report(SUpgradingInPlace, {RemoveTrailingBackslash(installedFolder_)});
     const TChangeJournal::TReportText report = [this](const std::string& text) { ReportText(text); };
@@ -293,6 +294,7 @@ void TInstaller::UninstallProject(TXMLTag& root)
     PathMacros->SetInstallPath(path);
     RequireFullInstallFolder(root, path, true, false);
     Report(SUninstallingFrom, {path});
+    CheckBeforeUninstall(root);
     DispatchSubtags(root, &TElementKind::Uninstall);
 }
 

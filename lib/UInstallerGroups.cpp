@@ -23,6 +23,8 @@ const char* const SDeleting = "Deleting: %s";
 const char* const SDeletedAtRestart = "In use, deleted at the next restart: %s";
 const char* const SFileKept = "WARNING: Kept %s: it cannot be deleted";
 const char* const SKeptCopyNotRestored = "WARNING: Could not restore the previous version %s";
+const char* const SSkippingLinkedFolder = "WARNING: Skipping %s: %s is a junction or symbolic link";
+const char* const SFolderStays = "WARNING: Could not remove the folder %s";
 
 // The floor's block: a large member goes to disk in few writes.
 const int32_t CopyBlockSize = 256 * 1024;
@@ -54,6 +56,7 @@ void CopyInflated(TInflateReader& reader, TStream& target, int32_t size, std::ve
 void TInstaller::InstallGroup(TXMLTag& group)
 {
     const std::string folder = PathMacros->ExpandMacros(group.GetParam("path"));
+    RequireFullPath(SGroupFolderWhat, folder);
     Report("Group: %s on %s", {group.GetParam("name"), folder});
     for (const std::string& created : CreateMissingFolders(folder))
         journal_.FolderCreated(created);
@@ -71,6 +74,7 @@ void TInstaller::InstallGroup(TXMLTag& group)
 void TInstaller::InstallFile(TXMLTag& file, const std::string& folder, TFolderListing& listing)
 {
     const std::string target = AddTrailingBackslash(folder) + file.Text();
+    RefuseNameOutsideFolder(file.Text());
     RefuseDeviceFileName(file.Text(), target);
     const int mode = LowByte(file.GetParamAsInt("overwrite"));
     const uint32_t targetAttributes = listing.Attributes(file.Text(), target);
@@ -216,12 +220,23 @@ void TInstaller::UninstallGroup(TXMLTag& group)
     const std::string folder = PathMacros->ExpandMacros(group.GetParam("path"));
     const int fileDeletion = LowByte(group.GetParamAsInt("filedeletion"));
     const int dirDeletion = LowByte(group.GetParamAsInt("dirdeletion"));
+    const bool deletesFiles = fileDeletion == 1 || fileDeletion == 2;
+    const bool removesFolder = dirDeletion == 1 || dirDeletion == 2;
+    if (!deletesFiles && !removesFolder)
+        return;
+    RequireFullPath(SGroupFolderWhat, folder);
     // Deleting "everything" in a folder that is not the product's would reach far beyond it.
     if (fileDeletion == 2 || dirDeletion == 2)
         RefuseUnownedFolder(folder);
+    // Whoever could replace a folder of the product by a link could have the uninstall delete
+    // in the folder it points to.
+    const std::string link = LinkOnTheWay(folder, InstallFolder());
+    if (!link.empty()) {
+        Report(SSkippingLinkedFolder, {folder, link});
+        return;
+    }
 
-    if (fileDeletion == 1 || fileDeletion == 2 || dirDeletion == 1 || dirDeletion == 2)
-        RemoveStaleTemporaryFiles(folder);  // what a killed install left; it would keep the folder
+    RemoveStaleTemporaryFiles(folder);  // what a killed install left; it would keep the folder
     if (fileDeletion == 1) {
         Report("Deleting files installed on %s", {folder});
         for (int i = 0; i < group.SubTagCount(); ++i) {
@@ -238,17 +253,26 @@ void TInstaller::UninstallGroup(TXMLTag& group)
     if (dirDeletion == 1) {
         if (IsFolderEmpty(folder)) {
             Report("Removing empty folder %s", {folder});
-            RemoveFolder(folder);
+            ReportFolderThatStays(RemoveFolder(folder), folder);
         }
     } else if (dirDeletion == 2) {
         Report("Removing folder %s and all contents", {folder});
-        DeleteFolderTree(folder);
+        ReportFolderThatStays(DeleteFolderTree(folder), folder);
     }
 }
 
+// A listed name that is a link goes as a link: what it points to is not the product's.
 void TInstaller::UninstallFile(TXMLTag& file, const std::string& folder)
 {
-    DeleteInstalledFile(AddTrailingBackslash(folder) + file.Text());
+    const std::string target = AddTrailingBackslash(folder) + file.Text();
+    RefuseNameOutsideFolder(file.Text());
+    const uint32_t attributes = GetPathAttributes(target);
+    if (attributes != NoAttributes && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        Report(SDeleting, {target});
+        RemoveLink(target);
+        return;
+    }
+    DeleteInstalledFile(target);
 }
 
 // The report says what happened: deleted (or already gone), deleted at the next restart because a
@@ -272,4 +296,11 @@ void TInstaller::DeleteInstalledFile(const std::string& target)
         return;
     }
     Report(SFileKept, {target});
+}
+
+// A removal that failed but left no folder (there was none) is no news.
+void TInstaller::ReportFolderThatStays(bool removed, const std::string& folder)
+{
+    if (!removed && FolderExists(folder))
+        Report(SFolderStays, {folder});
 }
