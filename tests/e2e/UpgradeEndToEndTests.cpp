@@ -149,9 +149,9 @@ TEST_F(E2eProduct, UpgradeInPlaceRemovesWhatOnlyTheOldVersionHad)
     EXPECT_EQ("1.0", ReadRegistryString(HKEY_LOCAL_MACHINE, RegistrationKey(), "DisplayVersion"));
     EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, UserKey() + "\\Legacy"));
 
-    // Version 2 into the same folder, proposed by the installed version, asked for nothing.
+    // Version 2 into the same folder, proposed by the installed version; return keeps it.
     BuildPackage(VersionTwo(StandardProject({folder / "Elsewhere", 2})));
-    const TProgramRun upgrade = RunPackage("", "");
+    const TProgramRun upgrade = RunPackage("", "\r\n");
     const std::string removals = Line("Deleting old version's file: " + target + "\\Old\\old.txt") +
                                  Line("Deleting old version's file: " + target + "\\only-v1.txt") +
                                  Line("Removing old version's empty folder " + target + "\\Old") +

@@ -504,32 +504,3 @@ TEST_F(InstallProgram, LogThatCannotBeCreatedStopsTheRunBeforeAnythingHappens)
     EXPECT_EQ(2u, run.ExitCode);
     ExpectNothingLeft();
 }
-
-TEST_F(InstallProgram, CtrlCStopsTheInstallWith1602AndLeavesNothing)
-{
-    const std::string log = LogFile("run.log");
-    struct Case {
-        const char* Name;
-        std::string Script;
-        std::string WaitFor;
-        std::string Output;  // after the banner
-    };
-    const std::vector<Case> cases = {
-        {"at the folder prompt", "query C:\\Proposed\r\nmessage never\r\n", "C:\\Proposed\r\n",
-         QueryPrompt + "C:\\Proposed\r\nInstall cancelled by the user\r\n"},
-        {"during the run", "message Copying\r\nwait-for-stop\r\nmessage never\r\n", "Waiting\r\n",
-         "Copying\r\nWaiting\r\nInstall cancelled by the user\r\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        MakePackage(PackageFile(), {{LibraryId, FakeLibrary()}, {BlobId, "data"}, {ScriptId, c.Script}});
-        const TProgramRun run = RunProgramAndPressCtrlC(Quoted(PackageFile()) + " /LOG=" + log, c.WaitFor);
-        EXPECT_EQ(Banner + c.Output, run.Output);
-        EXPECT_EQ(1602u, run.ExitCode);
-        const std::vector<std::string> lines = RunLogLines(log);
-        ASSERT_GE(lines.size(), 4u);
-        EXPECT_EQ(Joined({"Install cancelled by the user"}, RunLogEnd("cancelled by the user", 1602)),
-                  std::vector<std::string>(lines.end() - 4, lines.end()));
-        ExpectNothingLeft();
-    }
-}

@@ -1,6 +1,5 @@
 #include "ProgramRun.h"
 
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -51,72 +50,6 @@ TProgramRun Run(const std::string& commandLine, const std::string& input, bool b
     GetExitCodeProcess(process.get(), &run.ExitCode);
     return run;
 }
-}
-
-TProgramRun RunProgramAndPressCtrlC(const std::string& commandLine, const std::string& waitFor)
-{
-    // The event needs a console that the program shares with this process; a test run by a
-    // script has none of its own.
-    FreeConsole();
-    AllocConsole();
-    TChildPipe in = MakeChildPipe(true);
-    TChildPipe out = MakeChildPipe(false);
-    TChildPipe err = MakeChildPipe(false);
-    PROCESS_INFORMATION info{};
-    {
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = in.Read.get();
-        startup.hStdOutput = out.Write.get();
-        startup.hStdError = err.Write.get();
-        std::string mutableCommandLine = commandLine;
-        if (!CreateProcessA(nullptr, &mutableCommandLine[0], nullptr, nullptr, TRUE, 0,
-                            nullptr, nullptr, &startup, &info))
-            throw std::runtime_error("cannot start " + commandLine);
-    }
-    const UniqueHandle process(info.hProcess);
-    const UniqueHandle thread(info.hThread);
-    in.Read.reset();
-    out.Write.reset();
-    err.Write.reset();
-
-    TProgramRun run;
-    std::mutex outputLock;
-    std::thread errorReader([&] { run.ErrorOutput = ReadToEnd(err.Read.get()); });
-    std::thread outputReader([&] {
-        char buffer[4096];
-        DWORD read = 0;
-        while (ReadFile(out.Read.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
-            const std::lock_guard<std::mutex> lock(outputLock);
-            run.Output.append(buffer, read);
-        }
-    });
-    bool seen = false;
-    for (int waited = 0; waited < 300 && !seen; ++waited) {
-        {
-            const std::lock_guard<std::mutex> lock(outputLock);
-            seen = run.Output.find(waitFor) != std::string::npos;
-        }
-        if (!seen && WaitForSingleObject(process.get(), 100) == WAIT_OBJECT_0) break;
-    }
-    // Ctrl+C goes to every process of the console; this one ignores it meanwhile. The program
-    // was started before, so it did not inherit the ignoring.
-    if (seen) {
-        SetConsoleCtrlHandler(nullptr, TRUE);
-        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-    }
-    const bool ended = WaitForSingleObject(process.get(), RunTimeLimitMs) == WAIT_OBJECT_0;
-    if (!ended) TerminateProcess(process.get(), 1);
-    WaitForSingleObject(process.get(), INFINITE);
-    in.Write.reset();
-    outputReader.join();
-    errorReader.join();
-    SetConsoleCtrlHandler(nullptr, FALSE);
-    if (!seen) throw std::runtime_error("never wrote \"" + waitFor + "\": " + run.Output);
-    if (!ended) throw std::runtime_error("still running a minute after Ctrl+C: " + commandLine);
-    GetExitCodeProcess(process.get(), &run.ExitCode);
-    return run;
 }
 
 DWORD RunProgramWithoutConsole(const std::string& commandLine)

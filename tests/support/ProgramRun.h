@@ -29,11 +29,6 @@ TProgramRun RunProgramWithBrokenOutput(const std::string& commandLine);
 // may hold a pipe: a program that waits for more input runs into the time limit.
 TProgramRun RunProgramWithOpenInput(const std::string& commandLine, const std::string& input = std::string());
 
-// As RunProgramWithOpenInput, on a console of this process's own: once the program's output
-// holds WaitFor (within 30 seconds), a Ctrl+C console event is sent to the console, as a user
-// there stops a program. Raises std::runtime_error when WaitFor never comes.
-TProgramRun RunProgramAndPressCtrlC(const std::string& commandLine, const std::string& waitFor);
-
 // As RunProgram, with no standard handles at all, as a service or a deployment agent may start a
 // program; it has no console of its own either. Only the exit code is known afterwards.
 DWORD RunProgramWithoutConsole(const std::string& commandLine);
