@@ -1,6 +1,7 @@
 #include "UInstaller.h"
 
 #include "FileSystem.h"
+#include "Process.h"
 #include "UFileProcs.h"
 #include "UPathMacros.h"
 #include "UStringProcs.h"
@@ -53,9 +54,13 @@ void TInstaller::RunProgram(TXMLTag& run, bool uninstallPass)
     }
 
     Report(SExecuting, {commandLine});
+    TProcess process;
+    if (!process.Start(commandLine, "", ShowNormal))
+        throw EInstallError(SExecutionFailed);  // nothing ran, so a rollback has nothing to own up to
     if (!uninstallPass)
         Journal().ProgramRun(commandLine);  // what the program does is beyond a rollback's reach
-    if (ExecAndWait(commandLine, "", ShowNormal) != ExitSuccess)
+    uint32_t exitCode = 0;
+    if (!process.WaitForExit(exitCode) || exitCode != ExitSuccess)
         throw EInstallError(SExecutionFailed);
     if (LowByte(run.GetParamAsInt("delete")) != 0)
         RemoveFile(program);

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The main job: builds the demo package from demo/Demo.xml with the package builder, installs it
-# under Wine on a virtual display (accepting the proposed folder at the prompt and the licence
-# from the keyboard, with a screenshot of the licence saved next to the package), shows what it
-# installed, then runs the UnInstall.exe it left behind and shows that everything is gone again.
+# The main job: installs what is missing (scripts/setup.sh), builds the demo package from
+# demo/Demo.xml with the package builder, installs it under Wine on a virtual display (accepting
+# the proposed folder at the prompt and the licence from the keyboard, with a screenshot of the
+# licence saved next to the package), shows what it installed, then runs the UnInstall.exe it
+# left behind and shows that everything is gone again.
 # Exits non-zero when a step fails or leaves the wrong result; the last line is DEMO PASSED.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="$ROOT/build/x86_64"
+# What the build and Wine need, installed when missing (silent when everything is there), so
+# that the demo runs alone on a fresh machine.
+bash "$ROOT/scripts/setup.sh"
 "$ROOT/scripts/build.sh" x86_64 >/dev/null
 "$ROOT/scripts/build.sh" host >/dev/null
 . "$ROOT/scripts/wine-env.sh"
@@ -139,13 +143,9 @@ echo
 [ "$uninstall_status" -eq 0 ] || fail "the uninstaller ended with exit code $uninstall_status"
 grep -q '^Success' <(tr -d '\r' < uninstall.log) || fail "the uninstall did not succeed"
 
-# The uninstaller runs as a copy of itself, which removes the program, the library and the
-# folder within a moment of its end.
+# The uninstall is finished when UnInstall.exe ends: its copy has moved the program and the
+# library away and removed the folder before that.
 left_in_folder() { [ -d "$INSTALLED" ] && (cd "$INSTALLED" && find . -mindepth 1 | sort | tr '\n' ' '); }
-for _ in $(seq 50); do
-  [ -e "$INSTALLED" ] || break
-  sleep 0.1
-done
 [ ! -e "$INSTALLED" ] || fail "the installation folder is still there: $(left_in_folder)"
 echo "== The installation folder is gone"
 for key in "$DEMO_KEY" "$UNINSTALL_KEY" "$CLASS_KEY" "$PROGID_KEY"; do

@@ -217,8 +217,8 @@ void E2eProduct::ExpectStandardInstalled(const std::string& folder)
 
 void E2eProduct::ExpectStandardUninstalled(const std::string& folder)
 {
-    // UnInstall.exe hands the uninstall to a copy of itself, which removes the program and the
-    // library once the original has ended.
+    // UnInstall.exe hands the uninstall to a copy of itself, which moves the program and the
+    // library out of the folder before the original ends.
     EXPECT_FALSE(FileExists(folder + "\\UnInstall.exe"));
     EXPECT_FALSE(FileExists(folder + "\\Varnel.dll"));
     EXPECT_FALSE(FileExists(folder + "\\probe.exe"));

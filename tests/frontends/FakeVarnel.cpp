@@ -13,6 +13,8 @@
 //   rendezvous FOLDER   leave a file of this process in FOLDER and wait (at most 20 seconds) until
 //                       another process has left one too; report "Met" or "Alone"
 //   remove-script       delete the script, as a successful uninstall run does
+//   end CODE            end this process at once with exit code CODE, as a kill from outside
+//                       does
 // A script that cannot be opened fails with "Cannot open file %s".
 #define VARNEL_BUILDING_LIBRARY
 #include "VarnelImports.h"
@@ -122,6 +124,7 @@ VarnelBool Run(const char* scriptFile, const char* dataFile, const char* install
         if (command == "security") Report("Folder security: " + OwnFolderSecurity());
         if (command == "rendezvous") Report(Rendezvous(argument) ? "Met" : "Alone");
         if (command == "remove-script") removeScript = true;
+        if (command == "end") TerminateProcess(GetCurrentProcess(), std::stoul(argument));
         if (command == "fail") {
             ErrorText = argument;
             return VarnelFalse;
