@@ -120,6 +120,14 @@ TEST(Pkgbuild, ExitCodesAndMessages)
          "pkgbuild: --out " + folder + "\\readme.txt would overwrite the input " + folder + "\\readme.txt"},
         {"--out is the project", project.BuildArguments(folder + "\\project.xml"), 1,
          "pkgbuild: --out " + folder + "\\project.xml would overwrite the input " + folder + "\\project.xml"},
+        {"--out in a folder that does not exist", project.BuildArguments(folder + "\\nodir\\o.exe"), 1,
+         "pkgbuild: the folder " + folder + "\\nodir of --out " + folder + "\\nodir\\o.exe does not exist: create it "
+         "first, or give --out a path in an existing folder"},
+        {"the uninstaller as the stub",
+         "build " + Quoted(project.scratch / "project.xml") + " --stub " + Quoted(TestProgramFolder() + "\\UnInstall.exe") +
+             " --library " + Library() + " --out " + Quoted(folder + "\\o.exe"),
+         1, "pkgbuild: " + TestProgramFolder() + "\\UnInstall.exe links Varnel.dll, as UnInstall.exe does: give the kit's "
+         "Install.exe as the stub"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.description);
