@@ -180,7 +180,7 @@ int RunAsCopy(const TCopyLink& link, const TUninstallRun& uninstall)
     // keeps them for a second attempt.
     const bool started = IsProcessHandle(link.Original);
     std::vector<std::string> left;
-    if (exitCode == ExitSucceeded && started) left = MoveOriginalAside(link.InstallFolder);
+    if (IsSuccessExit(exitCode) && started) left = MoveOriginalAside(link.InstallFolder);
     // The original ends with the outcome, and whoever waits for it then finds the installation
     // folder as the uninstall leaves it.
     ReportOutcome(link, exitCode);

@@ -1,4 +1,4 @@
-// A stand-in for Varnel.dll with the same five exports, for testing the front ends alone. Its
+// A stand-in for Varnel.dll with the same exports, for testing the front ends alone. Its
 // "script" is a list of commands, one a line, that say what the run does:
 //   message TEXT        report TEXT through the message callback
 //   arguments           report the strings the run received
@@ -15,6 +15,8 @@
 //   remove-script       delete the script, as a successful uninstall run does
 //   end CODE            end this process at once with exit code CODE, as a kill from outside
 //                       does
+//   result CODE         the run's result code, which RunResult gives afterwards
+//   options             report "Options N" with the options SetRunOptions gave
 // A script that cannot be opened fails with "Cannot open file %s".
 #define VARNEL_BUILDING_LIBRARY
 #include "VarnelImports.h"
@@ -31,6 +33,8 @@ namespace {
 TMsgProc MsgProc = nullptr;
 TQueryProc QueryProc = nullptr;
 std::string ErrorText;
+int32_t ResultCode = 0;
+uint32_t Options = 0;
 
 void Report(const std::string& text)
 {
@@ -107,6 +111,7 @@ VarnelBool Run(const char* scriptFile, const char* dataFile, const char* install
         return VarnelFalse;
     }
     bool removeScript = false;
+    ResultCode = 0;
     std::string line;
     while (std::getline(script, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -125,6 +130,8 @@ VarnelBool Run(const char* scriptFile, const char* dataFile, const char* install
         if (command == "rendezvous") Report(Rendezvous(argument) ? "Met" : "Alone");
         if (command == "remove-script") removeScript = true;
         if (command == "end") TerminateProcess(GetCurrentProcess(), std::stoul(argument));
+        if (command == "result") ResultCode = std::stoi(argument);
+        if (command == "options") Report("Options " + std::to_string(Options));
         if (command == "fail") {
             ErrorText = argument;
             return VarnelFalse;
@@ -150,5 +157,9 @@ VARNEL_API const char* VARNEL_CALL ErrorStr() { return ErrorText.c_str(); }
 VARNEL_API void VARNEL_CALL SetMsgProc(TMsgProc proc) { MsgProc = proc; }
 
 VARNEL_API void VARNEL_CALL SetQueryProc(TQueryProc proc) { QueryProc = proc; }
+
+VARNEL_API int32_t VARNEL_CALL RunResult() { return ResultCode; }
+
+VARNEL_API void VARNEL_CALL SetRunOptions(uint32_t options) { Options = options; }
 
 }  // extern "C"
