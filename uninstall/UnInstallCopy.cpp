@@ -170,23 +170,26 @@ std::optional<int> RunThroughCopy()
 
 int RunAsCopy(const TCopyLink& link, const TUninstallRun& uninstall)
 {
+    // Only a copy that an original started touches the original's files; a failed uninstall
+    // keeps them for a second attempt.
+    const bool started = IsProcessHandle(link.Original);
+    // Only a folder made for a copy is handed to the restart, never one typed on a command line.
+    const std::string ownFolder = ProgramFolder();
+    const bool ownFolderIsPrivate = started && IsPrivateFolder(ownFolder);
+    // Taken while the original still holds it, so that no other run takes the folder for stale.
+    const UniqueFile hold = ownFolderIsPrivate ? HoldPrivateFolder(ownFolder) : UniqueFile();
     int exitCode = ExitFatalError;
     try {
         exitCode = uninstall(link.InstallFolder + PackageFormat::ScriptFileName);
     } catch (...) {
         exitCode = ReportCurrentException();
     }
-    // Only a copy that an original started touches the original's files; a failed uninstall
-    // keeps them for a second attempt.
-    const bool started = IsProcessHandle(link.Original);
     std::vector<std::string> left;
     if (IsSuccessExit(exitCode) && started) left = MoveOriginalAside(link.InstallFolder);
     // The original ends with the outcome, and whoever waits for it then finds the installation
     // folder as the uninstall leaves it.
     ReportOutcome(link, exitCode);
     if (started && WaitForProcessEnd(link.Original, OriginalEndTimeoutMs)) RemoveLeftOriginal(link.InstallFolder, left);
-    // Only a folder made for a copy is handed to the restart, never one typed on a command line.
-    const std::string ownFolder = ProgramFolder();
-    if (started && IsPrivateFolder(ownFolder)) RemoveFolderAndFilesAtRestart(ownFolder);
+    if (ownFolderIsPrivate) RemoveFolderAndFilesAtRestart(ownFolder);
     return exitCode;
 }

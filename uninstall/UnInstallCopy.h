@@ -5,8 +5,8 @@
 // installation folder's script; after a success it moves the original's program and library
 // into its own folder (renaming works on files in use) and removes the installation folder when
 // that is empty, and only then reports its exit code to the original. So when the original ends,
-// the uninstall is finished. The copy's folder, with both pairs of files, goes at the next
-// restart. Where the copy's folder lies on another volume, the original's files cannot be moved
+// the uninstall is finished. The copy holds its folder's lock while it runs; the folder, with
+// both pairs of files, goes at the next restart, or with the next run once the copy has ended. Where the copy's folder lies on another volume, the original's files cannot be moved
 // there; the copy then deletes them, and the emptied folder, a moment after the original ends.
 #pragma once
 

@@ -40,8 +40,8 @@ protected:
     // a success the original's two, moved there), which the system removes at the next restart.
     void RemoveCopyFolders(bool originalMoved = true)
     {
-        const Names copy = {"UnInstall.exe", "Varnel.dll"};
-        const Names both = {"Original UnInstall.exe", "Original Varnel.dll", "UnInstall.exe", "Varnel.dll"};
+        const Names copy = {"Owner.lock", "UnInstall.exe", "Varnel.dll"};
+        const Names both = {"Original UnInstall.exe", "Original Varnel.dll", "Owner.lock", "UnInstall.exe", "Varnel.dll"};
         for (const std::string& name : FolderEntries(TemporaryFolder())) {
             const std::string copyFolder = TemporaryFolder() + "\\" + name;
             EXPECT_TRUE(AwaitRemovalAtRestart(copyFolder)) << "the copy did not end";

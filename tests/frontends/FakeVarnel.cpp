@@ -10,7 +10,7 @@
 //                       "Cannot load NAME"
 //   security            report "Folder security: SDDL" for the folder this library lies in
 //                       (owner and access list)
-//   rendezvous FOLDER   leave a file of this process in FOLDER and wait (at most 20 seconds) until
+//   rendezvous FOLDER   leave a file of this process in FOLDER and wait (at most 30 seconds) until
 //                       another process has left one too; report "Met" or "Alone"
 //   remove-script       delete the script, as a successful uninstall run does
 //   end CODE            end this process at once with exit code CODE, as a kill from outside
@@ -96,7 +96,7 @@ int ArrivedCount(const std::string& folder)
 bool Rendezvous(const std::string& folder)
 {
     std::ofstream(folder + "\\arrived-" + std::to_string(GetCurrentProcessId()));
-    for (int waited = 0; waited < 200; ++waited) {
+    for (int waited = 0; waited < 300; ++waited) {
         if (ArrivedCount(folder) >= 2) return true;
         Sleep(100);
     }

@@ -52,8 +52,8 @@ protected:
         ASSERT_EQ(1u, folders.size());
         const std::string copyFolder = TemporaryFolder() + "\\" + folders[0];
         EXPECT_TRUE(AwaitRemovalAtRestart(copyFolder)) << "the copy did not end";
-        const Names copy = {"UnInstall.exe", "Varnel.dll"};
-        const Names both = {"Original UnInstall.exe", "Original Varnel.dll", "UnInstall.exe", "Varnel.dll"};
+        const Names copy = {"Owner.lock", "UnInstall.exe", "Varnel.dll"};
+        const Names both = {"Original UnInstall.exe", "Original Varnel.dll", "Owner.lock", "UnInstall.exe", "Varnel.dll"};
         EXPECT_EQ(originalMoved ? both : copy, FolderEntries(copyFolder));
         const Names pending = PendingRemovalsAtRestart();
         for (const std::string& name : FolderEntries(copyFolder))
@@ -101,7 +101,7 @@ TEST_F(UnInstallProgram, RunReportsOutcomeAndRemovesTheUninstallerAfterSuccess)
         // Checked the moment the program has ended: the uninstall is finished by then.
         EXPECT_EQ(!c.Left.empty(), DirectoryExists(AppFolder()));
         EXPECT_EQ(c.Left, FolderEntries(AppFolder()));
-        ExpectCopyLeftForRestart(c.ExitCode == 0);
+        ExpectCopyLeftForRestart(c.Left != everything);  // after a success the original is moved
     }
 }
 
