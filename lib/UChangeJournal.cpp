@@ -38,6 +38,7 @@ const char ValueReplaced = 'V';
 const char ValueCreated = 'N';
 const char ComServer = 'C';
 const char ProgramStarted = 'P';
+const char ReplacementScheduled = 'W';
 const char Committed = '!';
 
 std::string Upper(std::string text)
@@ -57,8 +58,17 @@ int32_t RootKeyOf(const TFields& fields) { return static_cast<int32_t>(std::strt
 
 bool IsGone(const std::string& path) { return GetPathAttributes(path) == NoAttributes; }
 
+bool IsLinkPath(const std::string& path)
+{
+    const uint32_t attributes = GetPathAttributes(path);
+    return attributes != NoAttributes && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// What stands under a created name now may be a link that someone put there since: it goes as
+// a link, and what it points to is never touched.
 bool RemoveCreatedFile(const std::string& file)
 {
+    if (IsLinkPath(file)) return RemoveLink(file) || IsGone(file);
     SetPathAttributes(file, FILE_ATTRIBUTE_NORMAL);
     return RemoveFile(file) || IsGone(file);
 }
@@ -74,6 +84,7 @@ bool PutBackKeptCopy(const std::string& keptCopy, const std::string& file)
 bool RemoveCreatedFolder(const std::string& folder)
 {
     // A folder that holds something the run did not make stays; that is a failed step.
+    if (IsLinkPath(folder)) return RemoveLink(folder) || IsGone(folder);
     return RemoveFolder(folder) || !IsExistingFolder(folder);
 }
 
@@ -172,6 +183,7 @@ bool UndoValueCreated(const TFields& f) { return RemoveCreatedValue(RootKeyOf(f)
 bool UndoComServer(const TFields& f) { return UnregisterComServerForRollback(f[1], f[2]); }
 
 bool KeptCopyExists(const TFields& f) { return !IsGone(f[2]); }
+bool UndoReplacementScheduled(const TFields& f) { return CancelAtRestart(f[2]) && RemoveCreatedFile(f[2]); }
 
 struct TChangeKind {
     char Code;
@@ -192,6 +204,7 @@ const TChangeKind ChangeKinds[] = {
     {ValueCreated, 4, ValueSubject, UndoValueCreated, nullptr},
     {ComServer, 3, ServerSubject, UndoComServer, nullptr},
     {ProgramStarted, 2, PathSubject, nullptr, nullptr},
+    {ReplacementScheduled, 3, PathSubject, UndoReplacementScheduled, nullptr},
 };
 
 // Null for a record the journal does not know or that is cut short: it is passed over.
@@ -422,6 +435,23 @@ bool TChangeJournal::PlaceFile(const std::string& temporary, const std::string& 
             return MoveFileReplacing(temporary, target) ? TMoveOutcome::Moved : TMoveOutcome::Failed;
         },
         target, targetAttributes);
+}
+
+// Recorded ahead: a run killed in between leaves a record whose undo finds nothing scheduled.
+bool TChangeJournal::ScheduleReplacement(const std::string& waiting, const std::string& target)
+{
+    Record(ReplacementScheduled, {target, waiting});
+    return ReplaceAtRestart(waiting, target);
+}
+
+// The file's removal is a replacement without a new version: its kept copy is put back by a
+// rollback and deleted by the commit.
+bool TChangeJournal::RemoveFile(const std::string& file)
+{
+    const std::string keptCopy = KeptCopyOf(file);
+    if (!IsGone(keptCopy)) return false;
+    Record(FileReplaced, {file, keptCopy});
+    return MoveFileIfAbsent(file, keptCopy) == TMoveOutcome::Moved;
 }
 
 void TChangeJournal::FolderCreated(const std::string& folder)

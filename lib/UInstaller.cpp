@@ -33,6 +33,7 @@ const char* const SDowngrade =
     "version first, or run the package with /ALLOWDOWNGRADE";
 const char* const SEntryNotOurs =
     "The entry %s in the list of installed programs belongs to the installation in %s; it stays";
+const char* const SUpgradingInPlace = "Upgrading the version installed in %s";
 const char* const SCantEditPath = "You can't edit the path for this installation";
 const char* const SUnsupportedSubtag = "Unsupported subtag <%s> found in <%s>";
 const char* const SProjectName = "Project name: %s";
@@ -203,6 +204,8 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
         TXMLTag& root = script_.Root();
         InstallProject(root, installPath);
         if (LowByte(root.GetParamAsInt("uninstall")) != 0) {
+            if (IsUpgradeInPlace())
+                RemoveWhatTheOldVersionAlonehad(root);
             SaveScript(InstallFolder() + UninstallScriptName);
             CopyLibrary();
             RegisterUninstaller();
@@ -214,6 +217,10 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
     }
     CloseDataStream();
     journal_.Commit([this](const std::string& text) { ReportText(text); });
+    if (installed_ && IsUpgradeInPlace())
+        RemoveOldFoldersAndKeys(script_.Root());
+    else if (installed_)
+        UninstallOldVersion();
 }
 
 // A run killed in this folder is undone first: its uninstall script may be the one it replaced.
@@ -222,7 +229,8 @@ void TInstaller::UninstallFromScript(const std::string& scriptFile)
     TChangeJournal::RecoverKilledRun(FolderOfFile(scriptFile), [this](const std::string& text) { ReportText(text); },
                                      TChangeJournal::TRecovery::BeforeUninstall);
     LoadScript(scriptFile);
-    RemoveStaleTemporaryFiles(FolderOfFile(scriptFile));
+    uninstallerFolder_ = FolderOfFile(scriptFile);
+    RemoveStaleTemporaryFiles(uninstallerFolder_);
     UninstallProject(script_.Root());
     UnregisterUninstaller();
     RemoveFile(scriptFile);
@@ -235,6 +243,10 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
         CheckRegistrationId(root);
     CheckDisplayVersion(root);
     Report(SProjectName, {root.GetParam("name")});
+    FindInstalledVersion(root);
+    // An installed version proposes its own folder; a folder the caller supplies still wins.
+    const std::string proposal =
+        installed_ ? RemoveTrailingBackslash(installedFolder_) : PathMacros->ExpandMacros(root.GetParam("instpath"));
 
     std::string path = installPath;
     switch (LowByte(root.GetParamAsInt("instpathedit"))) {
@@ -245,11 +257,11 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
         break;
     case 1:
         if (path.empty())
-            path = PathMacros->ExpandMacros(root.GetParam("instpath"));
+            path = proposal;
         break;
     case 2:
         if (path.empty()) {
-            path = PathMacros->ExpandMacros(root.GetParam("instpath"));
+            path = proposal;
             if (OnQueryPath)
                 OnQueryPath(path);
         }
@@ -263,6 +275,9 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
     RequireFullInstallFolder(root, path, false, LowByte(root.GetParamAsInt("uninstall")) != 0);
     CheckInstalledProducts(root);
     Report(SInstallationPath, {path});
+    CheckBeforeInstall(root);
+    if (IsUpgradeInPlace())
+        Report(SUpgradingInPlace, {RemoveTrailingBackslash(installedFolder_)});
     const TChangeJournal::TReportText report = [this](const std::string& text) { ReportText(text); };
     TChangeJournal::RecoverKilledRun(InstallFolder(), report, TChangeJournal::TRecovery::BeforeInstall);
     RestoreKeptCopies(root);
@@ -279,6 +294,7 @@ void TInstaller::UninstallProject(TXMLTag& root)
     PathMacros->SetInstallPath(path);
     RequireFullInstallFolder(root, path, true, false);
     Report(SUninstallingFrom, {path});
+    CheckBeforeUninstall(root);
     DispatchSubtags(root, &TElementKind::Uninstall);
 }
 
@@ -341,8 +357,13 @@ void TInstaller::WriteIdentity(TRegistry& registry)
     };
     for (const auto& item : identity) {
         const std::string text = root.GetParam(item.Param);
-        if (!text.empty())
+        if (!text.empty()) {
             registry.WriteString(item.Value, item.IsPath ? PathMacros->ExpandMacros(text) : text);
+        } else {
+            // An earlier version's value would describe this one wrongly.
+            journal_.ValueWriting(registry, item.Value);
+            registry.DeleteValue(item.Value);
+        }
     }
 }
 
@@ -407,6 +428,14 @@ void TInstaller::CheckInstalledProducts(const TXMLTag& root)
         resultCode_ = ResultOtherVersionInstalled;
         throw EInstallError(FormatText(SDowngrade, {installed, root.GetParam("name"), version}));
     }
+}
+
+bool TInstaller::IsUninstallerFile(const std::string& file) const
+{
+    if (uninstallerFolder_.empty()) return false;
+    const std::string folder = FolderOfFile(file);
+    const std::string name = file.substr(folder.size());
+    return IsSameFolder(folder, uninstallerFolder_) && (SameName(name, UninstallerFileName) || SameName(name, LibraryFileName));
 }
 
 void RaiseUnsupportedSubtag(const TXMLTag& tag, const TXMLTag& parent)

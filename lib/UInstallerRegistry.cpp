@@ -217,6 +217,8 @@ void TInstaller::UninstallRegKey(TXMLTag& tag, TRegistry& registry, bool inherit
         else if (subTag.Name() != "regdata")  // values go with their key
             RaiseUnsupportedSubtag(subTag, tag);
     }
-    if (deletable)
+    if (deletable && KeepKey && KeepKey(registry.RootKey(), path))
+        Report("Keeping registry key %s: the installed version uses it", {path});
+    else if (deletable)
         DeleteRegKeyUnlessShared(registry, path);
 }
