@@ -13,7 +13,7 @@
 #include "ProductVersion.h"
 #include "Registry.h"
 #include "UFileProcs.h"
-#include "UInflateReader.h"
+#include "UMemberReader.h"
 #include "UPathMacros.h"
 #include "UXMLTag.h"
 

@@ -15,7 +15,7 @@
 
 class TFileStream;
 class TFolderListing;
-class TInflateReader;
+class TMemberReader;
 class TRegistry;
 class TXMLTag;
 
@@ -174,16 +174,13 @@ private:
     void CopyLibrary();
     void ReportText(const std::string& text);
 
-    // The member reader on DataStream and the copy block, made once per run and kept from
-    // file to file.
-    TInflateReader& MemberReader();
-    std::vector<char>& CopyBuffer();
+    // The member reader on DataStream, made once per run and kept from file to file.
+    TMemberReader& MemberReader();
     void CloseDataStream();
 
     TXMLFile script_;
     std::unique_ptr<TFileStream> DataStream;  // the data blob, open during an install run only
-    std::unique_ptr<TInflateReader> memberReader_;
-    std::vector<char> copyBuffer_;
+    std::unique_ptr<TMemberReader> memberReader_;
     TChangeJournal journal_;
     int resultCode_ = 0;
     std::string uninstallerFolder_;  // an uninstall run's: the folder of its script
