@@ -179,6 +179,11 @@ void TChangeJournal::ComServerRegistered(const std::string& server, TUndo unregi
     Record(server, std::move(unregister));
 }
 
+void TChangeJournal::ChangeMade(std::string subject, TUndo undo)
+{
+    Record(std::move(subject), std::move(undo));
+}
+
 void TChangeJournal::ProgramRun(const std::string& commandLine)
 {
     Record(commandLine, nullptr);

@@ -34,6 +34,8 @@ public:
     void FileStampChanging(const std::string& file);
     void ComServerRegistered(const std::string& server, TUndo unregister);
     void ProgramRun(const std::string& commandLine);
+    // Any other change, about to be made, with the step that undoes it.
+    void ChangeMade(std::string subject, TUndo undo);
 
     // TRegistryWatcher: keys created and values written through a watched registry object.
     void KeyCreated(int32_t rootKey, const std::string& path) override;

@@ -11,6 +11,7 @@
 #include "Format.h"
 #include "PackageFormat.h"
 #include "Registry.h"
+#include "ShellNotify.h"
 #include "UFileProcs.h"
 #include "UInflateReader.h"
 #include "UPathMacros.h"
@@ -33,6 +34,8 @@ const char* const LibraryFileName = "Varnel.dll";
 const char* const UninstallerFileName = "UnInstall.exe";
 const char* const UninstallKeyPath = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const int32_t HKeyLocalMachine = static_cast<int32_t>(0x80000002u);
+const int32_t HKeyCurrentUser = static_cast<int32_t>(0x80000001u);
+const char* const UserProgramsMacro = "[User Programs]\\";
 const int32_t LowestVersion = PackageFormat::MinScriptVersion;
 const int32_t HighestVersion = PackageFormat::MaxScriptVersion;
 
@@ -49,6 +52,31 @@ void CheckRegistrationId(const TXMLTag& root)
 {
     if (root.GetParam("id").empty())
         throw EInstallError(SNoRegistrationId);
+}
+
+bool IsPerUser(const TXMLTag& root)
+{
+    return LowByte(root.GetParamAsInt(PackageFormat::PerUserParam)) != 0;
+}
+
+// A package for one user registers its uninstaller in that user's list of installed programs,
+// which needs no administrator rights; the uninstall finds it in the same place.
+int32_t RegistrationRoot(const TXMLTag& root)
+{
+    return IsPerUser(root) ? HKeyCurrentUser : HKeyLocalMachine;
+}
+
+// The folder proposed when the script names none: a package for one user goes to that user's
+// programs folder, in a folder named after the product.
+std::string ProposedFolder(const TXMLTag& root)
+{
+    std::string folder = root.GetParam("instpath");
+    if (folder.empty() && IsPerUser(root)) {
+        const std::string product = root.GetParam("id").empty() ? root.GetParam("name") : root.GetParam("id");
+        if (!product.empty())
+            folder = UserProgramsMacro + product;
+    }
+    return folder;
 }
 
 // The packaged files' total, in KB rounded up, as the list of installed programs expects it:
@@ -166,6 +194,7 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
                                    const std::string& installPath)
 {
     LoadScript(scriptFile);
+    PathMacros->ReadKnownFolders();
     DataStream = std::make_unique<TFileStream>(dataFile, TFileStream::Mode::OpenRead);
     // Whatever fails the run, the changes made so far are undone before the error goes on to
     // the caller unchanged.
@@ -180,17 +209,35 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
     } catch (...) {
         CloseDataStream();
         journal_.RollBack([this](const std::string& text) { ReportText(text); });
+        NotifyShell();
         throw;
     }
     CloseDataStream();
     journal_.Commit([this](const std::string& text) { ReportText(text); });
+    NotifyShell();
+}
+
+void TInstaller::NotifyShell()
+{
+    if (environmentChanged_)
+        BroadcastEnvironmentChange();
+    if (associationsChanged_)
+        NotifyAssociationsChanged();
+    environmentChanged_ = associationsChanged_ = false;
 }
 
 void TInstaller::UninstallFromScript(const std::string& scriptFile)
 {
     LoadScript(scriptFile);
+    PathMacros->ReadKnownFolders();
     RemoveStaleTemporaryFiles(FolderOfFile(scriptFile));
-    UninstallProject(script_.Root());
+    try {
+        UninstallProject(script_.Root());
+    } catch (...) {
+        NotifyShell();
+        throw;
+    }
+    NotifyShell();
     UnregisterUninstaller();
     RemoveFile(scriptFile);
 }
@@ -207,15 +254,15 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
     case 0:
         if (!path.empty())
             throw EInstallError(SCantEditPath);
-        path = PathMacros->ExpandMacros(root.GetParam("instpath"));
+        path = PathMacros->ExpandMacros(ProposedFolder(root));
         break;
     case 1:
         if (path.empty())
-            path = PathMacros->ExpandMacros(root.GetParam("instpath"));
+            path = PathMacros->ExpandMacros(ProposedFolder(root));
         break;
     case 2:
         if (path.empty()) {
-            path = PathMacros->ExpandMacros(root.GetParam("instpath"));
+            path = PathMacros->ExpandMacros(ProposedFolder(root));
             if (OnQueryPath)
                 OnQueryPath(path);
         }
@@ -251,6 +298,8 @@ const TInstaller::TElementKind TInstaller::ElementKinds[] = {
     {"run", &TInstaller::RunAtInstall, &TInstaller::RunAtUninstall},
     {"comsvr", &TInstaller::RegisterComServer, &TInstaller::UnregisterComServer},
     {"license", &TInstaller::ShowLicense, nullptr},  // the licence belongs to the install run alone
+    {"shortcut", &TInstaller::InstallShortcut, &TInstaller::UninstallShortcut},
+    {"envlist", &TInstaller::InstallListEntry, &TInstaller::UninstallListEntry},
 };
 
 void TInstaller::DispatchSubtags(TXMLTag& root, TElementHandler TElementKind::*run)
@@ -270,7 +319,7 @@ void TInstaller::RegisterUninstaller()
 {
     TRegistry registry;
     registry.SetWatcher(&journal_);
-    registry.SetRootKey(HKeyLocalMachine);
+    registry.SetRootKey(RegistrationRoot(script_.Root()));
     registry.OpenKey(RegistrationKey(), true);
     registry.WriteString("DisplayName", script_.Root().GetParam("name"));
     // Unquoted, a path with blanks lets Windows try C:\Program.exe first.
@@ -288,7 +337,7 @@ void TInstaller::RegisterUninstaller()
 void TInstaller::UnregisterUninstaller()
 {
     TRegistry registry;
-    registry.SetRootKey(HKeyLocalMachine);
+    registry.SetRootKey(RegistrationRoot(script_.Root()));
     registry.DeleteKey(RegistrationKey());
 }
 

@@ -125,6 +125,14 @@ private:
     void UnregisterComServer(TXMLTag& tag);
     void ShowLicense(TXMLTag& tag);
 
+    // Shortcuts and list variables.
+    void InstallShortcut(TXMLTag& tag);
+    void UninstallShortcut(TXMLTag& tag);
+    void InstallListEntry(TXMLTag& tag);
+    void UninstallListEntry(TXMLTag& tag);
+    // Tells running programs what the run changed in the environment and the file associations.
+    void NotifyShell();
+
     // Install runs: kept copies of a killed run put back, the library copied beside the
     // uninstall script, and the rollback's report lines.
     void RestoreKeptCopies(TXMLTag& root);
@@ -142,6 +150,8 @@ private:
     std::unique_ptr<TInflateReader> memberReader_;
     std::vector<char> copyBuffer_;
     TChangeJournal journal_;
+    bool environmentChanged_ = false;
+    bool associationsChanged_ = false;
 };
 
 // "Unsupported subtag <%s> found in <%s>": an element stands where its name is not allowed.

@@ -139,3 +139,14 @@ std::string TProjectBuilder::Script() const
     script_.SaveToStream(stream);
     return stream.Text();
 }
+
+bool TProjectBuilder::IsPerUser() const
+{
+    const std::string value = script_.Root().GetParam(PackageFormat::PerUserParam);
+    if (value.empty()) return false;
+    try {
+        return (StrToInt(value) & 0xFF) != 0;
+    } catch (const EConvertError&) {
+        return false;  // the check reports it
+    }
+}

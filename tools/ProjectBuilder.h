@@ -44,6 +44,8 @@ public:
     int64_t BlobSize() const { return blobSize_; }
     // The script in the writer's layout: no indentation, CR LF line ends.
     std::string Script() const;
+    // True when the loaded script installs for the current user only (its root's peruser flag).
+    bool IsPerUser() const;
 
 private:
     void PackGroup(TXMLTag& group, TBlobWriter& blob);
