@@ -1,11 +1,17 @@
 #include "UChangeJournal.h"
 
+#include <windows.h>
+
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
+#include "EnvironmentKey.h"
 #include "Format.h"
 #include "PathNames.h"
 #include "UFileProcs.h"
+#include "UInstaller.h"
+#include "UJournalFile.h"
 
 namespace {
 
@@ -15,6 +21,26 @@ const char* const SCannotUndo = "Cannot undo: %s";
 const char* const SKeptCopyStays = "WARNING: Could not delete the previous version %s";
 const char* const SValueOfKey = "%s, value %s";
 const char* const SDefaultValue = "(default)";
+const char* const SUndoingKilledRun = "Undoing the changes of an interrupted run in %s";
+const char* const SFinishingKilledRun = "Finishing an interrupted run in %s";
+const char* const SJournalInUse = "Another install or uninstall is running in %s";
+const char* const SJournalUnreadable = "WARNING: Could not read the journal of an interrupted run: %s";
+const char* const SJournalStays = "WARNING: Could not delete the journal %s";
+
+using TFields = TChangeJournal::TFields;
+
+// The codes of the records; a new kind of change takes a new code and a row in ChangeKinds.
+const char FileCreated = 'F';
+const char FileReplaced = 'R';
+const char FolderMade = 'D';
+const char FileStamp = 'S';
+const char KeyMade = 'K';
+const char ValueReplaced = 'V';
+const char ValueCreated = 'N';
+const char ComServer = 'C';
+const char ProgramStarted = 'P';
+const char EnvironmentValue = 'E';
+const char Committed = '!';
 
 std::string Upper(std::string text)
 {
@@ -22,13 +48,14 @@ std::string Upper(std::string text)
     return text;
 }
 
-// Files, keys and values are named without regard to case on Windows.
-std::string FileId(const std::string& path) { return Upper(FullPathName(path)); }
+std::string FolderId(const std::string& folder) { return Upper(FullPathName(RemoveTrailingBackslash(folder))); }
 
 std::string KeyId(int32_t rootKey, const std::string& path)
 {
     return std::to_string(rootKey) + "\\" + Upper(path);
 }
+
+int32_t RootKeyOf(const TFields& fields) { return static_cast<int32_t>(std::strtol(fields[1].c_str(), nullptr, 10)); }
 
 bool IsGone(const std::string& path) { return GetPathAttributes(path) == NoAttributes; }
 
@@ -82,6 +109,26 @@ bool RestoreValue(int32_t rootKey, const std::string& path, const std::string& n
     return OpenExistingKey(registry, rootKey, path) && registry.WriteRawValue(name, type, data);
 }
 
+std::string HexOf(const std::vector<uint8_t>& data)
+{
+    static const char Digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(data.size() * 2);
+    for (uint8_t byte : data) {
+        text += Digits[byte >> 4];
+        text += Digits[byte & 15];
+    }
+    return text;
+}
+
+std::vector<uint8_t> BytesOfHex(const std::string& text)
+{
+    std::vector<uint8_t> data;
+    for (std::string::size_type i = 0; i + 1 < text.size(); i += 2)
+        data.push_back(static_cast<uint8_t>(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16)));
+    return data;
+}
+
 std::string RootKeyName(int32_t rootKey)
 {
     switch (static_cast<uint32_t>(rootKey)) {
@@ -98,21 +145,248 @@ std::string RootKeyName(int32_t rootKey)
     }
 }
 
+// Field 0 of every record is its code; the fields after it are the kind's own.
+std::string PathSubject(const TFields& fields) { return fields[1]; }
+std::string KeySubject(const TFields& fields) { return RegistryKeyName(RootKeyOf(fields), fields[2]); }
+std::string ValueSubject(const TFields& fields)
+{
+    return FormatText(SValueOfKey, {KeySubject(fields), fields[3].empty() ? SDefaultValue : fields[3]});
+}
+std::string ServerSubject(const TFields& fields) { return fields[2]; }
+
+bool UndoFileCreated(const TFields& f) { return RemoveCreatedFile(f[1]); }
+bool UndoFileReplaced(const TFields& f) { return PutBackKeptCopy(f[2], f[1]); }
+bool UndoFolderMade(const TFields& f) { return RemoveCreatedFolder(f[1]); }
+bool UndoFileStamp(const TFields& f)
+{
+    TFileStamp stamp;
+    stamp.LastWrite = std::strtoull(f[2].c_str(), nullptr, 10);
+    stamp.Attributes = static_cast<uint32_t>(std::strtoul(f[3].c_str(), nullptr, 10));
+    return WriteFileStamp(f[1], stamp);
+}
+bool UndoKeyMade(const TFields& f) { return RemoveCreatedKey(RootKeyOf(f), f[2]); }
+bool UndoValueReplaced(const TFields& f)
+{
+    return RestoreValue(RootKeyOf(f), f[2], f[3], static_cast<uint32_t>(std::strtoul(f[4].c_str(), nullptr, 10)),
+                        BytesOfHex(f[5]));
+}
+bool UndoValueCreated(const TFields& f) { return RemoveCreatedValue(RootKeyOf(f), f[2], f[3]); }
+bool UndoComServer(const TFields& f) { return UnregisterComServerForRollback(f[1], f[2]); }
+
+std::string EnvironmentSubject(const TFields& f)
+{
+    return FormatText(SValueOfKey, {TEnvironmentKey::Name(f[1] == "1"), f[2]});
+}
+// The value as it was, byte for byte, or no value when there was none.
+bool UndoEnvironmentValue(const TFields& f)
+{
+    TEnvironmentKey key(f[1] == "1");
+    if (f[3] != "1") return key.Delete(f[2]);
+    TEnvironmentValue value;
+    value.Type = static_cast<uint32_t>(std::strtoul(f[4].c_str(), nullptr, 10));
+    value.Data = BytesOfHex(f[5]);
+    return key.Write(f[2], value);
+}
+
+bool KeptCopyExists(const TFields& f) { return !IsGone(f[2]); }
+
+struct TChangeKind {
+    char Code;
+    size_t FieldCount;  // the code included
+    std::string (*Subject)(const TFields& fields);
+    bool (*Undo)(const TFields& fields);  // null: the change cannot be undone
+    // Null, or false when the change never happened: its record is written ahead of it.
+    bool (*Happened)(const TFields& fields);
+};
+
+const TChangeKind ChangeKinds[] = {
+    {FileCreated, 2, PathSubject, UndoFileCreated, nullptr},
+    {FileReplaced, 3, PathSubject, UndoFileReplaced, KeptCopyExists},
+    {FolderMade, 2, PathSubject, UndoFolderMade, nullptr},
+    {FileStamp, 4, PathSubject, UndoFileStamp, nullptr},
+    {KeyMade, 3, KeySubject, UndoKeyMade, nullptr},
+    {ValueReplaced, 6, ValueSubject, UndoValueReplaced, nullptr},
+    {ValueCreated, 4, ValueSubject, UndoValueCreated, nullptr},
+    {ComServer, 3, ServerSubject, UndoComServer, nullptr},
+    {ProgramStarted, 2, PathSubject, nullptr, nullptr},
+    {EnvironmentValue, 6, EnvironmentSubject, UndoEnvironmentValue, nullptr},
+};
+
+// Null for a record the journal does not know or that is cut short: it is passed over.
+const TChangeKind* KindOf(const TFields& fields)
+{
+    if (fields.empty() || fields[0].size() != 1) return nullptr;
+    for (const TChangeKind& kind : ChangeKinds)
+        if (kind.Code == fields[0][0]) return fields.size() >= kind.FieldCount ? &kind : nullptr;
+    return nullptr;
+}
+
+void SafeReport(const TChangeJournal::TReportText& report, const std::string& text)
+{
+    try {
+        report(text);
+    } catch (...) {
+    }
+}
+
+// Undoes one change and reports it; a step that raises is a failed step like any other. False
+// when the step failed.
+bool UndoChange(const TFields& fields, const TChangeJournal::TReportText& report)
+{
+    const TChangeKind* kind = KindOf(fields);
+    if (kind == nullptr) return true;
+    std::string subject;
+    try {
+        if (kind->Happened && !kind->Happened(fields)) return true;
+        subject = kind->Subject(fields);
+        if (!kind->Undo) {
+            report(FormatText(SCannotUndo, {subject}));
+            return true;
+        }
+        report(FormatText(SRollingBack, {subject}));
+        if (kind->Undo(fields)) return true;
+        report(FormatText(SRollbackFailed, {subject}));
+    } catch (...) {
+        SafeReport(report, FormatText(SRollbackFailed, {subject}));
+    }
+    return false;
+}
+
+bool IsFileReplaced(const TFields& fields)
+{
+    return fields.size() >= 3 && fields[0].size() == 1 && fields[0][0] == FileReplaced;
+}
+
+// A kept copy that cannot be deleted (a running program's file can be renamed but not deleted)
+// is renamed to a temporary file's name: the next run must not take it for a version to put
+// back, and removes it as stale.
+void DeleteKeptCopy(const TFields& fields, const TChangeJournal::TReportText& report)
+{
+    if (!IsFileReplaced(fields)) return;
+    const std::string& keptCopy = fields[2];
+    if (IsGone(keptCopy) || RemoveCreatedFile(keptCopy)) return;
+    if (!MoveFileReplacing(keptCopy, TemporaryFileFor(keptCopy)))
+        SafeReport(report, FormatText(SKeptCopyStays, {keptCopy}));
+}
+
+// Until the installation folder exists: no later run looks here, but memory stays small.
+std::string TemporaryJournalName()
+{
+    char folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    const std::string temporary = length == 0 || length > MAX_PATH ? std::string() : AddTrailingBackslash(std::string(folder, length));
+    static unsigned counter = 0;
+    return temporary + "Varnel-" + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(GetTickCount64()) + "-" + std::to_string(++counter) + ".vnl-journal";
+}
+
+// The last record tells whether the run had committed: its kept copies then go, nothing else.
+bool HasCommitted(TJournalFile& file)
+{
+    bool committed = false;
+    file.ForEach([&committed](const TFields& fields) { committed = fields.size() == 1 && fields[0].size() == 1 && fields[0][0] == Committed; });
+    return committed;
+}
+
+// Undoes the changes of Journal, the last first. A record of the folder that holds the journal
+// file cannot be undone while the file is in it: the journal moves to the temporary folder
+// first and the reading goes on there. With DropStuckCopies, a previous version that cannot be
+// put back (its file is in use) is deleted: an uninstall removes the file anyway.
+void UndoAll(TJournalFile& journal, const TChangeJournal::TReportText& report, bool dropStuckCopies)
+{
+    journal.ForEachBackward([&](const TFields& fields) {
+        if (fields.size() >= 2 && fields[0].size() == 1 && fields[0][0] == FolderMade &&
+            FolderId(fields[1]) == FolderId(FolderOfFile(journal.Path())))
+            journal.MoveTo(TemporaryJournalName());
+        if (!UndoChange(fields, report) && dropStuckCopies && IsFileReplaced(fields))
+            DeleteKeptCopy(fields, report);
+    });
+}
+
+void FinishCommit(TJournalFile& journal, const TChangeJournal::TReportText& report)
+{
+    journal.ForEach([&report](const TFields& fields) { DeleteKeptCopy(fields, report); });
+}
+
+void DeleteJournal(TJournalFile& journal, const TChangeJournal::TReportText& report)
+{
+    if (!journal.Delete())
+        SafeReport(report, FormatText(SJournalStays, {journal.Path()}));
+}
+
 }  // namespace
+
+const char* const TChangeJournal::FileName = "Varnel.vnl-journal";
 
 std::string RegistryKeyName(int32_t rootKey, const std::string& path)
 {
     return RootKeyName(rootKey) + "\\" + path;
 }
 
-void TChangeJournal::Record(std::string subject, TUndo undo, std::string keptCopy)
+TChangeJournal::TChangeJournal() = default;
+
+// A journal left open by a run that never finished (an object freed without Commit or RollBack)
+// stays on disk for the next run.
+TChangeJournal::~TChangeJournal() = default;
+
+void TChangeJournal::RecoverKilledRun(const std::string& folder, const TReportText& report, TRecovery recovery)
 {
-    changes_.push_back({std::move(subject), std::move(undo), std::move(keptCopy)});
+    if (folder.empty()) return;
+    const std::string path = AddTrailingBackslash(folder) + FileName;
+    std::unique_ptr<TJournalFile> journal;
+    try {
+        journal = TJournalFile::Open(path);
+    } catch (const EFOpenError&) {
+        throw EInstallError(FormatText(SJournalInUse, {RemoveTrailingBackslash(folder)}));
+    } catch (const EStreamError&) {
+        // A file of the journal's name that is no journal tells nothing to undo; it is left
+        // alone and taken over by this run.
+        SafeReport(report, FormatText(SJournalUnreadable, {path}));
+        return;
+    }
+    if (!journal) return;
+    if (HasCommitted(*journal)) {
+        report(FormatText(SFinishingKilledRun, {RemoveTrailingBackslash(folder)}));
+        FinishCommit(*journal, report);
+    } else {
+        report(FormatText(SUndoingKilledRun, {RemoveTrailingBackslash(folder)}));
+        UndoAll(*journal, report, recovery == TRecovery::BeforeUninstall);
+    }
+    DeleteJournal(*journal, report);
 }
 
-bool TChangeJournal::IsOwnFile(const std::string& file) const
+void TChangeJournal::Begin(const std::string& installFolder)
 {
-    return ownFiles_.count(FileId(file)) != 0;
+    installFolder_ = installFolder;
+    if (!file_) Open();
+    else MoveIntoInstallFolder();
+}
+
+// The journal goes into the installation folder as soon as there is one.
+void TChangeJournal::Open()
+{
+    if (!installFolder_.empty() && IsExistingFolder(installFolder_)) {
+        file_ = TJournalFile::Create(AddTrailingBackslash(installFolder_) + FileName);
+        inInstallFolder_ = true;
+    } else {
+        file_ = TJournalFile::Create(TemporaryJournalName());
+    }
+}
+
+void TChangeJournal::MoveIntoInstallFolder()
+{
+    if (inInstallFolder_ || installFolder_.empty() || !IsExistingFolder(installFolder_)) return;
+    inInstallFolder_ = file_->MoveTo(AddTrailingBackslash(installFolder_) + FileName);
+}
+
+void TChangeJournal::Record(char kind, const TFields& fields)
+{
+    if (!file_) Open();
+    TFields record;
+    record.reserve(fields.size() + 1);
+    record.emplace_back(1, kind);
+    record.insert(record.end(), fields.begin(), fields.end());
+    file_->Append(record);
 }
 
 // A key below a key the run created is the run's own too.
@@ -127,7 +401,11 @@ bool TChangeJournal::IsOwnKey(int32_t rootKey, const std::string& path) const
 }
 
 // A new file is tried without replacing first: the name is looked up once, by the move itself,
-// and only a name that turns out to be taken costs the lookups of the replace path.
+// and only a name that turns out to be taken costs the lookups of the replace path. A file that
+// already has a kept copy was replaced earlier in this run (a kill's kept copies are put back
+// before the run begins): its first version is safe, and the new one simply takes its place.
+// The record of a replacement goes first, that of a new file after it: a record must never
+// claim a file that was there before the run.
 bool TChangeJournal::PlaceFile(const TMoveNewVersion& moveNewVersion, const std::string& target,
                                uint32_t targetAttributes)
 {
@@ -135,20 +413,18 @@ bool TChangeJournal::PlaceFile(const TMoveNewVersion& moveNewVersion, const std:
         const TMoveOutcome outcome = moveNewVersion(false);
         if (outcome == TMoveOutcome::Failed) return false;
         if (outcome == TMoveOutcome::Moved) {
-            if (ownFiles_.insert(FileId(target)).second)
-                Record(target, [target] { return RemoveCreatedFile(target); });
+            Record(FileCreated, {target});
             return true;
         }
         targetAttributes = GetPathAttributes(target);
         if (targetAttributes == NoAttributes) return false;
     }
     if (targetAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
-    if (IsOwnFile(target)) return moveNewVersion(true) == TMoveOutcome::Moved;
 
     const std::string keptCopy = KeptCopyOf(target);
+    if (!IsGone(keptCopy)) return moveNewVersion(true) == TMoveOutcome::Moved;
+    Record(FileReplaced, {target, keptCopy});
     if (MoveFileIfAbsent(target, keptCopy) != TMoveOutcome::Moved) return false;
-    ownFiles_.insert(FileId(target));
-    Record(target, [keptCopy, target] { return PutBackKeptCopy(keptCopy, target); }, keptCopy);
     return moveNewVersion(false) == TMoveOutcome::Moved;
 }
 
@@ -164,35 +440,37 @@ bool TChangeJournal::PlaceFile(const std::string& temporary, const std::string& 
 
 void TChangeJournal::FolderCreated(const std::string& folder)
 {
-    Record(folder, [folder] { return RemoveCreatedFolder(folder); });
+    Record(FolderMade, {folder});
+    if (!inInstallFolder_) MoveIntoInstallFolder();
 }
 
 void TChangeJournal::FileStampChanging(const std::string& file)
 {
     TFileStamp stamp;
-    if (IsOwnFile(file) || !ReadFileStamp(file, stamp)) return;
-    Record(file, [file, stamp] { return WriteFileStamp(file, stamp); });
+    if (!ReadFileStamp(file, stamp)) return;
+    Record(FileStamp, {file, std::to_string(stamp.LastWrite), std::to_string(stamp.Attributes)});
 }
 
-void TChangeJournal::ComServerRegistered(const std::string& server, TUndo unregister)
+void TChangeJournal::ComServerRegistered(const std::string& registrarFile, const std::string& server)
 {
-    Record(server, std::move(unregister));
+    Record(ComServer, {registrarFile, server});
 }
 
-void TChangeJournal::ChangeMade(std::string subject, TUndo undo)
+void TChangeJournal::EnvironmentValueChanging(bool system, const std::string& name, bool existed, uint32_t type,
+                                              const std::vector<uint8_t>& data)
 {
-    Record(std::move(subject), std::move(undo));
+    Record(EnvironmentValue, {system ? "1" : "0", name, existed ? "1" : "0", std::to_string(type), HexOf(data)});
 }
 
 void TChangeJournal::ProgramRun(const std::string& commandLine)
 {
-    Record(commandLine, nullptr);
+    Record(ProgramStarted, {commandLine});
 }
 
 void TChangeJournal::KeyCreated(int32_t rootKey, const std::string& path)
 {
     ownKeys_.insert(KeyId(rootKey, path));
-    Record(RegistryKeyName(rootKey, path), [rootKey, path] { return RemoveCreatedKey(rootKey, path); });
+    Record(KeyMade, {std::to_string(rootKey), path});
 }
 
 // Only the state before the run counts: a value written twice is recorded once, and the values
@@ -203,47 +481,44 @@ void TChangeJournal::ValueWriting(TRegistry& registry, const std::string& name)
     const std::string path = registry.CurrentPath();
     if (IsOwnKey(rootKey, path) || !savedValues_.insert(KeyId(rootKey, path) + "\n" + Upper(name)).second)
         return;
-    const std::string subject =
-        FormatText(SValueOfKey, {RegistryKeyName(rootKey, path), name.empty() ? SDefaultValue : name});
     uint32_t type = 0;
     std::vector<uint8_t> data;
     if (registry.ReadValue(name, type, data))
-        Record(subject, [rootKey, path, name, type, data] { return RestoreValue(rootKey, path, name, type, data); });
+        Record(ValueReplaced, {std::to_string(rootKey), path, name, std::to_string(type), HexOf(data)});
     else
-        Record(subject, [rootKey, path, name] { return RemoveCreatedValue(rootKey, path, name); });
+        Record(ValueCreated, {std::to_string(rootKey), path, name});
 }
 
-// A kept copy that cannot be deleted (a running program's file can be renamed but not deleted)
-// is renamed to a temporary file's name: the next run must not take it for a version to put
-// back, and removes it as stale.
+// The commit record goes first: a run killed while it deletes the kept copies is finished by
+// the next run, never undone.
 void TChangeJournal::Commit(const TReportText& report)
 {
-    for (const TChange& change : changes_) {
-        if (change.KeptCopy.empty() || RemoveCreatedFile(change.KeptCopy)) continue;
-        if (!MoveFileReplacing(change.KeptCopy, TemporaryFileFor(change.KeptCopy)))
-            report(FormatText(SKeptCopyStays, {change.KeptCopy}));
+    if (!file_) return;
+    try {
+        Record(Committed, {});
+        FinishCommit(*file_, report);
+    } catch (const Exception&) {
+        // The run's changes stand whatever happens to the journal. A kept copy that stays is
+        // taken by the next run for a killed run's and put back: the safe side.
     }
-    changes_.clear();
+    DeleteJournal(*file_, report);
+    file_.reset();
+    ownKeys_.clear();
+    savedValues_.clear();
 }
 
 void TChangeJournal::RollBack(const TReportText& report)
 {
-    for (auto change = changes_.rbegin(); change != changes_.rend(); ++change) {
-        try {
-            if (!change->Undo) {
-                report(FormatText(SCannotUndo, {change->Subject}));
-                continue;
-            }
-            report(FormatText(SRollingBack, {change->Subject}));
-            if (!change->Undo())
-                report(FormatText(SRollbackFailed, {change->Subject}));
-        } catch (...) {
-            // An undo step that raises is a failed step like any other; the rest still runs.
-            try {
-                report(FormatText(SRollbackFailed, {change->Subject}));
-            } catch (...) {
-            }
-        }
+    if (!file_) return;
+    try {
+        UndoAll(*file_, report, false);
+    } catch (const Exception&) {
+        // The journal could not be read to its start: it stays for the next run to finish.
+        file_.reset();
+        return;
     }
-    changes_.clear();
+    DeleteJournal(*file_, report);
+    file_.reset();
+    ownKeys_.clear();
+    savedValues_.clear();
 }

@@ -1,9 +1,12 @@
 // TChangeJournal: every change an install run makes, in order, so that a failed run can undo
-// them and leave the machine as it found it.
+// them and leave the machine as it found it. The journal is a file (TJournalFile), written
+// before or as each change is made: memory does not grow with the changes, and a run that is
+// killed leaves it behind for the next run into the same folder, which undoes what it says.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -11,10 +14,32 @@
 #include "FileSystem.h"
 #include "Registry.h"
 
+class TJournalFile;
+
 class TChangeJournal : public TRegistryWatcher {
 public:
     using TReportText = std::function<void(const std::string& text)>;
-    using TUndo = std::function<bool()>;  // true when the change was undone
+    using TFields = std::vector<std::string>;
+
+    // The file name of the journal in the installation folder.
+    static const char* const FileName;
+
+    TChangeJournal();
+    ~TChangeJournal() override;
+    TChangeJournal(const TChangeJournal&) = delete;
+    TChangeJournal& operator=(const TChangeJournal&) = delete;
+
+    // Undoes what the journal a killed run left in Folder says (or finishes the run when it had
+    // committed), then deletes it. Raises EInstallError when another run holds the journal: two
+    // runs must not work in one folder at the same time. Before an uninstall, a previous version
+    // that cannot be put back (its file is in use) is deleted rather than kept for a next run.
+    enum class TRecovery { BeforeInstall, BeforeUninstall };
+    static void RecoverKilledRun(const std::string& folder, const TReportText& report, TRecovery recovery);
+
+    // Starts the journal of a run into InstallFolder (with a trailing backslash; may be empty).
+    // It lives in that folder, where the next run finds it; until the run creates the folder it
+    // lives in the temporary folder, where no later run looks.
+    void Begin(const std::string& installFolder);
 
     // Gives a complete new version of a file the target's name: without Replace it must not
     // take the place of anything already there (TargetExists).
@@ -32,36 +57,40 @@ public:
     void FolderCreated(const std::string& folder);
     // The date and attributes of a file the run did not write are about to change.
     void FileStampChanging(const std::string& file);
-    void ComServerRegistered(const std::string& server, TUndo unregister);
+    // A COM server registered through the registration plug-in RegistrarFile.
+    void ComServerRegistered(const std::string& registrarFile, const std::string& server);
     void ProgramRun(const std::string& commandLine);
-    // Any other change, about to be made, with the step that undoes it.
-    void ChangeMade(std::string subject, TUndo undo);
+    // A value of the user's (or, with System, the machine's) environment is about to change;
+    // Existed tells whether it was there, Type and Data what it held.
+    void EnvironmentValueChanging(bool system, const std::string& name, bool existed, uint32_t type,
+                                  const std::vector<uint8_t>& data);
 
     // TRegistryWatcher: keys created and values written through a watched registry object.
     void KeyCreated(int32_t rootKey, const std::string& path) override;
     void ValueWriting(TRegistry& registry, const std::string& name) override;
 
-    // The run succeeded: the kept previous versions go.
+    // A change of one of the kinds the journal knows (its code, see ChangeKinds in the unit),
+    // with the fields that kind's undo step reads. Written through before the call returns.
+    void Record(char kind, const TFields& fields);
+
+    // The run succeeded: the kept previous versions go, and the journal with them.
     void Commit(const TReportText& report);
     // The run failed: every change is undone, the last first, each step reported. A step that
     // fails is reported as a warning and the rest goes on; nothing is raised.
     void RollBack(const TReportText& report);
 
 private:
-    struct TChange {
-        std::string Subject;  // the path or key the report names
-        TUndo Undo;           // empty: the change cannot be undone
-        std::string KeptCopy; // a replaced file's previous version
-    };
-
-    void Record(std::string subject, TUndo undo, std::string keptCopy = std::string());
-    bool IsOwnFile(const std::string& file) const;
+    void Open();
+    void MoveIntoInstallFolder();
     bool IsOwnKey(int32_t rootKey, const std::string& path) const;
 
-    std::vector<TChange> changes_;
-    std::unordered_set<std::string> ownFiles_;   // created or replaced by this run
-    std::unordered_set<std::string> ownKeys_;    // created by this run
-    std::unordered_set<std::string> savedValues_;  // values whose first state is recorded
+    std::unique_ptr<TJournalFile> file_;
+    std::string installFolder_;
+    bool inInstallFolder_ = false;
+    // Registry entries are few beside files: these keep a value written twice, and the values
+    // of a key the run created, out of the journal and out of the rollback's report.
+    std::unordered_set<std::string> ownKeys_;
+    std::unordered_set<std::string> savedValues_;
 };
 
 // The report's name of a registry key: the root key's name, a backslash and the path.

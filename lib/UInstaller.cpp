@@ -226,8 +226,11 @@ void TInstaller::NotifyShell()
     environmentChanged_ = associationsChanged_ = false;
 }
 
+// A run killed in this folder is undone first: its uninstall script may be the one it replaced.
 void TInstaller::UninstallFromScript(const std::string& scriptFile)
 {
+    TChangeJournal::RecoverKilledRun(FolderOfFile(scriptFile), [this](const std::string& text) { ReportText(text); },
+                                     TChangeJournal::TRecovery::BeforeUninstall);
     LoadScript(scriptFile);
     PathMacros->ReadKnownFolders();
     RemoveStaleTemporaryFiles(FolderOfFile(scriptFile));
@@ -275,7 +278,10 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
     PathMacros->SetInstallPath(path);
     RequireFullInstallFolder(root, path, false, LowByte(root.GetParamAsInt("uninstall")) != 0);
     Report(SInstallationPath, {path});
+    const TChangeJournal::TReportText report = [this](const std::string& text) { ReportText(text); };
+    TChangeJournal::RecoverKilledRun(InstallFolder(), report, TChangeJournal::TRecovery::BeforeInstall);
     RestoreKeptCopies(root);
+    journal_.Begin(InstallFolder());
     DispatchSubtags(root, &TElementKind::Install);
 }
 

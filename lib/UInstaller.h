@@ -32,6 +32,10 @@ inline int LowByte(int32_t value) { return value & 0xFF; }
 void CreatePluginObject(const std::string& libraryFile, UniqueModule& libraryHandle, const GUID& interfaceId,
                         UniqueInterface& intf);
 
+// Unregisters Server through the registration plug-in RegistrarFile, as the rollback of its
+// registration does; true when the plug-in reports success.
+bool UnregisterComServerForRollback(const std::string& registrarFile, const std::string& server);
+
 // Creates the temporary file that will become Target; a failure names Target, the file the
 // user knows ("Cannot create file %s").
 std::unique_ptr<TFileStream> CreateFileFor(const std::string& temporary, const std::string& target);

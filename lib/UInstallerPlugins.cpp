@@ -52,14 +52,6 @@ std::string RegistrarFile()
     return AddTrailingBackslash(PathMacros->ExpandMacros(PathMacros->InstallPathMacro())) + RegistrarFileName;
 }
 
-// Undoes a registration of the run: the plug-in is loaded again from where it was found then.
-bool UnregisterForRollback(const std::string& registrarFile, const std::string& server)
-{
-    TPluginObject plugin;
-    CreatePluginObject(registrarFile, plugin.Library, IID_IComServerRegistrar, plugin.Intf);
-    return plugin.As<IComServerRegistrar>()->UnregisterServer(server.c_str()) >= 0;
-}
-
 void CarryOutComServer(TInstaller& installer, const TXMLTag& tag, const TComServerAction& action)
 {
     if (tag.GetParamAsInt("uninstall") != action.run)
@@ -73,9 +65,7 @@ void CarryOutComServer(TInstaller& installer, const TXMLTag& tag, const TComServ
     if ((registrar->*action.call)(server.c_str()) >= 0) {
         installer.Report(action.done, {server});
         if (action.run == RegisterAtInstall)
-            installer.Journal().ComServerRegistered(server, [registrarFile = RegistrarFile(), server] {
-                return UnregisterForRollback(registrarFile, server);
-            });
+            installer.Journal().ComServerRegistered(RegistrarFile(), server);
     } else
         installer.Report(action.failed, {server});
 }
@@ -141,6 +131,14 @@ void CreatePluginObject(const std::string& libraryFile, UniqueModule& libraryHan
     // A success without an object would leave the caller calling through a null reference.
     if (result < 0 || !intf)
         throw EInstallError(FormatText(SInterfaceNotSupported, {libraryFile}));
+}
+
+// Undoes a registration of the run: the plug-in is loaded again from where it was found then.
+bool UnregisterComServerForRollback(const std::string& registrarFile, const std::string& server)
+{
+    TPluginObject plugin;
+    CreatePluginObject(registrarFile, plugin.Library, IID_IComServerRegistrar, plugin.Intf);
+    return plugin.As<IComServerRegistrar>()->UnregisterServer(server.c_str()) >= 0;
 }
 
 void TInstaller::RegisterComServer(TXMLTag& tag)

@@ -80,12 +80,6 @@ std::string ListEntry(const TXMLTag& tag)
     return PathMacros->ExpandMacros(Trimmed(tag.Text()));
 }
 
-bool RestoreListValue(bool system, const std::string& name, bool existed, const TEnvironmentValue& before)
-{
-    TEnvironmentKey key(system);
-    return existed ? key.Write(name, before) : key.Delete(name);
-}
-
 }  // namespace
 
 void TInstaller::InstallShortcut(TXMLTag& tag)
@@ -161,8 +155,7 @@ void TInstaller::InstallListEntry(TXMLTag& tag)
     // A new variable that refers to others must stay expandable, as PATH is.
     after.Type = existed ? before.Type : entry.find('%') != std::string::npos ? REG_EXPAND_SZ : REG_SZ;
     after.SetText(AddListEntry(list, wideEntry));
-    journal_.ChangeMade(FormatText("%s, value %s", {keyName, name}),
-                        [system, name, existed, before] { return RestoreListValue(system, name, existed, before); });
+    journal_.EnvironmentValueChanging(system, name, existed, before.Type, before.Data);
     environmentChanged_ = true;
     if (!key.Write(name, after))
         throw EInstallError(FormatText(SSetDataFailed, {name}));

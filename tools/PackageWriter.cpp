@@ -1,6 +1,7 @@
 #include "PackageWriter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "Format.h"
@@ -13,6 +14,8 @@
 
 namespace {
 const char* const SStubNotConsole = "%s is not a console program: give Install.exe as the stub";
+const char* const SStubIsUninstaller = "%s links Varnel.dll, as UnInstall.exe does: give the kit's Install.exe "
+                                       "as the stub";
 const char* const SStubCarriesPackage = "%s already carries a package: give the bare Install.exe as the stub";
 const char* const SLibraryNotDll = "%s is not a library: give Varnel.dll as the library";
 const char* const SLibraryLacksExport = "%s does not export %s: give Varnel.dll as the library";
@@ -169,6 +172,12 @@ void TPackageWriter::WriteImage(TPeImage stub, const TResourceData& library, con
 void TPackageWriter::CheckStub(const TPeImage& stub)
 {
     if (!stub.IsConsoleProgram()) throw EPackaging(FormatText(SStubNotConsole, {stub.Name()}));
+    // Install.exe loads the library it carries only once it has written it out; a program
+    // that imports it (UnInstall.exe) cannot even start as a package.
+    for (std::string library : stub.ImportedLibraries()) {
+        for (char& c : library) c = char(std::tolower(uint8_t(c)));
+        if (library == "varnel.dll") throw EPackaging(FormatText(SStubIsUninstaller, {stub.Name()}));
+    }
     const TResourceTree resources = TResourceTree::Read(stub);
     for (uint16_t id : {PackageFormat::LibraryResource, PackageFormat::BlobResource, PackageFormat::ScriptResource})
         if (resources.Find(TResourceKey::FromId(PackageFormat::ResourceType), TResourceKey::FromId(id),

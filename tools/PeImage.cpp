@@ -27,6 +27,11 @@ constexpr size_t SectionHeaderSize = 40;
 constexpr uint32_t ResourceDirectoryIndex = 2;
 constexpr uint32_t CertificateDirectoryIndex = 4;
 constexpr uint32_t ExportDirectoryIndex = 0;
+constexpr uint32_t ImportDirectoryIndex = 1;
+// An import descriptor: 20 bytes, the library's name at offset 12; a zeroed one ends the table.
+constexpr uint32_t ImportDescriptorSize = 20;
+constexpr size_t ImportNameField = 12;
+constexpr uint32_t MaxImportedLibraries = 4096;
 constexpr size_t CoffCharacteristics = 18;
 constexpr uint32_t DllCharacteristic = 0x2000;
 constexpr size_t OptSubsystem = 68;
@@ -233,6 +238,23 @@ std::vector<std::string> TPeImage::ExportNames() const
         const size_t at = size_t(i) * 4;
         const uint32_t nameRva = uint32_t(table[at]) | uint32_t(table[at + 1]) << 8 |
                                  uint32_t(table[at + 2]) << 16 | uint32_t(table[at + 3]) << 24;
+        names.push_back(ReadNameAtRva(nameRva));
+    }
+    return names;
+}
+
+std::vector<std::string> TPeImage::ImportedLibraries() const
+{
+    std::vector<std::string> names;
+    if (directoryCount_ <= ImportDirectoryIndex) return names;
+    const uint32_t rva = Read32(DataDirectoryOffset(ImportDirectoryIndex));
+    if (rva == 0) return names;
+    for (uint32_t i = 0; i < MaxImportedLibraries; ++i) {
+        const Bytes descriptor = ReadAtRva(rva + i * ImportDescriptorSize, ImportDescriptorSize);
+        if (std::all_of(descriptor.begin(), descriptor.end(), [](uint8_t b) { return b == 0; })) break;
+        const uint32_t nameRva = uint32_t(descriptor[ImportNameField]) | uint32_t(descriptor[ImportNameField + 1]) << 8 |
+                                 uint32_t(descriptor[ImportNameField + 2]) << 16 |
+                                 uint32_t(descriptor[ImportNameField + 3]) << 24;
         names.push_back(ReadNameAtRva(nameRva));
     }
     return names;

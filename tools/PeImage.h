@@ -42,6 +42,8 @@ public:
     uint64_t FileOffsetOfRva(uint32_t rva, uint32_t size) const;
     // The names the export directory lists; empty when there is none.
     std::vector<std::string> ExportNames() const;
+    // The libraries the import directory names, as written there; empty when there is none.
+    std::vector<std::string> ImportedLibraries() const;
 
     // The address a new resource section will start at: the current resource section's own when
     // it is the last section in memory (it is then replaced), else past the end of the image.

@@ -6,18 +6,11 @@
 #include "MemoryStream.h"
 #include "PackageFormat.h"
 #include "PackagingError.h"
+#include "ProjectLoader.h"
+#include "ProjectText.h"
 
 namespace {
 std::string Decimal(int32_t value) { return std::to_string(value); }
-
-
-int32_t Attributes(const std::filesystem::path& source)
-{
-    using std::filesystem::perms;
-    const perms permissions = std::filesystem::status(source).permissions();
-    const bool readOnly = (permissions & perms::owner_write) == perms::none;
-    return PackageFormat::ArchiveAttribute | (readOnly ? PackageFormat::ReadOnlyAttribute : 0);
-}
 }
 
 TProjectBuilder::TProjectBuilder(const std::filesystem::path& projectFile,
@@ -37,8 +30,11 @@ void TProjectBuilder::Build()
 void TProjectBuilder::Load()
 {
     const Bytes bytes = ReadFileBytes(projectFile_);
-    TMemoryStream stream(std::string(bytes.begin(), bytes.end()));
-    script_.LoadFromStream(stream);
+    TProjectLoader loader(projectFile_.string(), baseFolder_);
+    const bool loaded = loader.Load(std::string(bytes.begin(), bytes.end()), script_);
+    for (const TFinding& finding : loader.Findings())
+        if (finding.Severity == TSeverity::Error) throw EPackaging(FormatFinding(finding));
+    if (!loaded) throw EPackaging(FormatText("Cannot read %s", {projectFile_.string()}));
     TXMLTag& root = script_.Root();
     if (root.GetParam("version").empty())
         root.SetParam("version", Decimal(PackageFormat::ScriptVersion));
@@ -116,7 +112,8 @@ void TProjectBuilder::PackFile(TXMLTag& file, TBlobWriter& blob)
         file.SetParam("compressed", member.Compressed ? "1" : "0");
     });
     file.SetParam("date", Decimal(DosDateTimeFromUnixTime(LastWriteTime(source))));
-    if (file.GetParam("attr").empty()) file.SetParam("attr", Decimal(Attributes(source)));
+    // Linux permissions say nothing about Windows attributes: only the project does.
+    if (file.GetParam("attr").empty()) file.SetParam("attr", Decimal(PackageFormat::ArchiveAttribute));
     file.SetParam(PackageFormat::SourceParam, "");
 }
 
@@ -126,11 +123,7 @@ std::filesystem::path TProjectBuilder::SourcePath(const TXMLTag& file) const
     if (name.empty()) name = file.Text();
     if (name.empty())
         throw EPackaging(FormatText("A <file> element in %s names no source file", {projectFile_.string()}));
-    for (char& c : name)
-        if (c == '\\') c = '/';
-    std::filesystem::path path(name);
-    path.make_preferred();
-    return path.is_absolute() ? path : baseFolder_ / path;
+    return ResolveSource(baseFolder_, name);
 }
 
 std::string TProjectBuilder::Script() const

@@ -6,9 +6,9 @@
 // absent, the element's text names the source). For every `file`, in document order, the
 // builder appends the source as one member to the blob (a zlib stream, or the bytes as they are
 // when they do not shrink), fills `pos`, `size`, `compressed` (1 or 0), `date` (the source's
-// last-write time as a DOS date-time, local time) and, unless given, `attr` (archive, plus
-// read-only for a source without write permission), and removes `source`. A root without
-// `version` gets 205.
+// last-write time as a DOS date-time, local time) and, unless given, `attr` (archive), and
+// removes `source`. A root without `version` gets 205. The project file's conveniences (UTF-8
+// text, named root keys, packed folders) are expanded first, by TProjectLoader.
 #pragma once
 
 #include <filesystem>

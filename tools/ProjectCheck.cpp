@@ -7,6 +7,8 @@
 #include "Format.h"
 #include "MemoryStream.h"
 #include "PackageFormat.h"
+#include "ProjectLoader.h"
+#include "ProjectText.h"
 #include "UXMLFile.h"
 
 namespace {
@@ -22,12 +24,13 @@ const char* const SVersionMissing = "no version given; the package gets 205";
 const char* const SLowBitsOnly = "\"%s\": only the low 8 bits of %s count, so it acts as %s";
 const char* const SBadChoice = "\"%s\" is %s; it must be %s";
 const char* const SIgnoredChoice = "\"%s\" is %s, which %s";
-const char* const SUnknownRootKey = "\"hkey\" %s is no root key; use -2147483648 (HKEY_CLASSES_ROOT), "
-                                    "-2147483647 (HKEY_CURRENT_USER), -2147483646 (HKEY_LOCAL_MACHINE) or "
-                                    "-2147483645 (HKEY_USERS)";
+const char* const SUnknownRootKey = "\"hkey\" %s is no root key; use HKEY_CLASSES_ROOT (HKCR), "
+                                    "HKEY_CURRENT_USER (HKCU), HKEY_LOCAL_MACHINE (HKLM), HKEY_USERS (HKU) or "
+                                    "HKEY_CURRENT_CONFIG (HKCC)";
 const char* const SBadValueType = "\"type\" %s is no registry value type; use 1 (string), 2 (expandable "
                                   "string), 3 (integer) or 4 (binary)";
-const char* const SIgnoredValueType = "\"type\" %s is no registry value type: nothing is written";
+const char* const SIgnoredValueType = "\"type\" %s is no registry value type: nothing is written; use 1 "
+                                      "(string), 2 (expandable string), 3 (integer) or 4 (binary)";
 const char* const SLowSevenBitsOnly = "\"type\": only the low 7 bits of %s count, so it acts as %s";
 const char* const SBadIntegerData = "the text '%s' is not a valid integer value";
 const char* const SBadBinaryData = "the text must be two-digit hexadecimal numbers separated by single blanks";
@@ -37,6 +40,15 @@ const char* const SUnknownMacro = "\"%s\" begins with %s, which is not one of th
 const char* const SNotMacroChoice = "\"%s\": '%s' is neither an integer nor all";
 const char* const SPerUserNeedsAdmin = "a package for one user (peruser) has no administrator rights, "
                                        "which %s needs";
+const char* const SNoFolderChosen = "\"instpathedit\" is %s and \"uninstall\" is set: without a folder on the "
+                                    "command line the install fails (\"The installation folder must be a full "
+                                    "path\"); use 0, 1 or 2";
+const char* const SIdBackslash = "\"id\" holds a backslash: the entry would be nested out of sight in the list "
+                                 "of installed programs; use letters, digits, dots and dashes";
+const char* const SFolderInName = "the file's name %s holds a folder, which the install does not create; give "
+                                  "the group the path of that folder and the file its name alone";
+const char* const SMacroNotAtStart = "%s: the macro %s is not at the start, so it is written as it stands; "
+                                     "a macro is replaced only at the very start of a value";
 const char* const SMissingParam = "\"%s\" is missing%s";
 const char* const SMissingText = "%s is missing";
 const char* const SBuilderFills = "\"%s\" is filled in by the builder; the value given is replaced";
@@ -52,6 +64,9 @@ const char* const SAfterDeleted = "at uninstall it comes after the <group> on li
 const char* const UninstallerFile = "UnInstall.exe";
 const char* const ComPluginFile = "Halvern.dll";
 const char* const InstallPathMacro = "[Install Path]";
+const char* const KnownMacros[] = {"[install path]", "[program files]", "[windows]", "[system]", "[programs menu]",
+                                   "[common programs menu]", "[desktop]", "[appdata]", "[local appdata]",
+                                   "[programdata]", "[user programs]"};
 
 // What a parameter holds, and so how its value is checked.
 enum class TKind {
@@ -344,7 +359,8 @@ private:
         }
         int32_t number = 0;
         if (!TryInteger(value, number)) {
-            Error(tag, FormatText(param->Kind == TKind::MacroFlag ? SNotMacroChoice : SNotInteger, {name, value}));
+            if (param->Kind == TKind::RootKey) Error(tag, FormatText(SUnknownRootKey, {value}));
+            else Error(tag, FormatText(param->Kind == TKind::MacroFlag ? SNotMacroChoice : SNotInteger, {name, value}));
             return;
         }
         CheckNumber(tag, *param, name, number);
@@ -359,12 +375,12 @@ private:
                 Error(tag, FormatText(SVersionRange, {Decimal(number)}));
             return;
         case TKind::RootKey:
-            if (number < int32_t(0x80000000u) || number > int32_t(0x80000003u))
+            if ((number < int32_t(0x80000000u) || number > int32_t(0x80000003u)) && number != int32_t(0x80000005u))
                 Error(tag, FormatText(SUnknownRootKey, {Decimal(number)}));
             return;
         case TKind::ValueType:
             if ((number & 127) == 0) Error(tag, FormatText(SBadValueType, {Decimal(number)}));
-            else if ((number & 127) > 4) Warning(tag, FormatText(SIgnoredValueType, {Decimal(number)}));
+            else if ((number & 127) > 4) Error(tag, FormatText(SIgnoredValueType, {Decimal(number)}));
             else if (number != (number & 127))
                 Warning(tag, FormatText(SLowSevenBitsOnly, {Decimal(number), Decimal(number & 127)}));
             return;
@@ -391,15 +407,29 @@ private:
 
     void CheckMacro(const TXMLTag& tag, const std::string& what, const std::string& path)
     {
+        CheckMacroPlace(tag, what, path);
         if (path.empty() || path[0] != '[') return;
         const size_t close = path.find(']');
         if (close == std::string::npos) return;  // no macro at all: the text is used as it is
         const std::string macro = path.substr(0, close + 1);
-        for (const char* known : {"[install path]", "[program files]", "[windows]", "[system]", "[programs menu]",
-                                  "[common programs menu]", "[desktop]", "[appdata]", "[local appdata]",
-                                  "[programdata]", "[user programs]"})
+        for (const char* known : KnownMacros)
             if (Lower(macro) == known) return;
         Error(tag, FormatText(SUnknownMacro, {what, macro}));
+    }
+
+    // A known macro anywhere but at the start stays text, so the value names a folder that
+    // exists nowhere.
+    void CheckMacroPlace(const TXMLTag& tag, const std::string& what, const std::string& value)
+    {
+        const std::string lower = Lower(value);
+        for (const char* known : KnownMacros) {
+            const size_t at = lower.find(known, 1);
+            if (at != std::string::npos) {
+                const std::string macro = value.substr(at, std::char_traits<char>::length(known));
+                Error(tag, FormatText(SMacroNotAtStart, {what == "text" ? "the text" : "\"" + what + "\"", macro}));
+                return;
+            }
+        }
     }
 
     void RequireParam(const TXMLTag& tag, const char* name, const std::string& why)
@@ -420,6 +450,8 @@ private:
             RequireParam(tag, "path", ": the folder of the group's files");
         } else if (name == "file") {
             RequireText(tag, "the file's name (the element's text)");
+            if (tag.Text().find_first_of("\\/") != std::string::npos)
+                Error(tag, FormatText(SFolderInName, {tag.Text()}));
             CheckSource(tag);
         } else if (name == "regrootkey") {
             RequireParam(tag, "hkey", ": the install fails with \"Can't create registry key\"");
@@ -456,6 +488,10 @@ private:
             return;
         }
         if (!TryInteger(type, kind)) return;  // reported with the parameters
+        int32_t expand = 0;
+        if (((kind & 127) == 1 || (kind & 127) == 2) && TryInteger(tag.GetParam("expmacros").empty() ? "0" : tag.GetParam("expmacros"), expand) &&
+            (expand & 0xFF) != 0)
+            CheckMacro(tag, "text", tag.Text());
         int32_t number = 0;
         if ((kind & 127) == 3 && !TryInteger(tag.Text(), number))
             Error(tag, FormatText(SBadIntegerData, {tag.Text()}));
@@ -467,10 +503,7 @@ private:
         std::string name = file.GetParam(PackageFormat::SourceParam);
         if (name.empty()) name = file.Text();
         if (name.empty()) return;  // reported as a missing name
-        std::replace(name.begin(), name.end(), '\\', '/');
-        std::filesystem::path source(name);
-        source.make_preferred();
-        if (source.is_relative()) source = baseFolder_ / source;
+        const std::filesystem::path source = ResolveSource(baseFolder_, name);
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::status(source, error);
         if (!std::filesystem::exists(status)) Error(file, FormatText(SSourceMissing, {source.string()}));
@@ -487,6 +520,17 @@ private:
             (uninstall & 0xFF) == 0)
             return;
         RequireParam(root, "id", ": the key of the uninstall registration");
+        if (root.GetParam("id").find('\\') != std::string::npos) Error(root, SIdBackslash);
+        int32_t edit = 0;
+        if (TryInteger(root.GetParam("instpathedit").empty() ? "0" : root.GetParam("instpathedit"), edit) && (edit & 0xFF) > 2)
+        {
+            // The error says more than the warning about the value's kind, which it replaces.
+            findings_.erase(std::remove_if(findings_.begin(), findings_.end(), [&](const TFinding& finding) {
+                return finding.Severity == TSeverity::Warning && finding.Line == root.Line() &&
+                       finding.Message.rfind("\"instpathedit\"", 0) == 0;
+            }), findings_.end());
+            Error(root, FormatText(SNoFolderChosen, {root.GetParam("instpathedit")}));
+        }
         RequireParam(root, "name", ": the name in the list of installed programs");
         uninstallerWanted_ = true;
     }
@@ -497,6 +541,17 @@ private:
     {
         int32_t number = 0;
         return !value.empty() && TryInteger(value, number) && (number & 0xFF) != 0;
+    }
+
+    // The root key as a number, also when the project names it (HKLM, HKEY_LOCAL_MACHINE).
+    static int32_t RootKeyOf(const std::string& value)
+    {
+        int32_t number = 0;
+        if (TryInteger(value, number)) return number;
+        const std::string upper = Lower(Trimmed(value));
+        if (upper == "hkey_local_machine" || upper == "hklm") return int32_t(0x80000002u);
+        if (upper == "hkey_classes_root" || upper == "hkcr") return int32_t(0x80000000u);
+        return 0;
     }
 
     // Folders that only administrators may write to.
@@ -526,8 +581,7 @@ private:
             } else if (name == "shortcut") {
                 RefuseMachineFolder(element, "path", element.GetParam("path"));
             } else if (name == "regrootkey") {
-                int32_t hkey = 0;
-                TryInteger(element.GetParam("hkey"), hkey);
+                const int32_t hkey = RootKeyOf(element.GetParam("hkey"));
                 if (hkey == int32_t(0x80000002u))
                     Error(element, FormatText(SPerUserNeedsAdmin, {"HKEY_LOCAL_MACHINE"}));
                 else if (hkey == int32_t(0x80000000u))
@@ -684,13 +738,12 @@ std::vector<TFinding> TProjectCheck::Run()
 std::vector<TFinding> TProjectCheck::RunOn(const std::string& markup)
 {
     TXMLFile script(PackageFormat::ScriptRootName);
-    try {
-        TMemoryStream stream(markup);
-        script.LoadFromStream(stream);
-    } catch (const EMarkupError& error) {
-        return {{TSeverity::Error, projectFile_.string(), error.Line(), "", error.Message()}};
-    }
-    return TChecker(projectFile_.string(), baseFolder_).Check(script.Root());
+    TProjectLoader loader(projectFile_.string(), baseFolder_);
+    if (!loader.Load(markup, script)) return loader.Findings();
+    std::vector<TFinding> findings = TChecker(projectFile_.string(), baseFolder_).Check(script.Root());
+    findings.insert(findings.end(), loader.Findings().begin(), loader.Findings().end());
+    std::stable_sort(findings.begin(), findings.end(), [](const TFinding& a, const TFinding& b) { return a.Line < b.Line; });
+    return findings;
 }
 
 int TProjectCheck::CountErrors(const std::vector<TFinding>& findings)

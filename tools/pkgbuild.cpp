@@ -20,6 +20,7 @@
 #include <zlib.h>
 
 #include "Exception.h"
+#include "FileBytes.h"
 #include "Format.h"
 #include "PackageFormat.h"
 #include "PackageReader.h"
@@ -68,6 +69,8 @@ const char* const Help =
     "Exit codes: 0 done, 1 an error (the message says which), 2 a wrong command line.\n";
 
 const char* const SOverwritesInput = "--out %s would overwrite the input %s";
+const char* const SOutFolderMissing = "the folder %s of --out %s does not exist: create it first, or give --out a "
+                                      "path in an existing folder";
 
 class EUsage : public Exception { public: using Exception::Exception; };
 
@@ -125,6 +128,13 @@ void CheckOutNotAnInput(const std::filesystem::path& out, const std::vector<std:
         if (SameFile(out, input)) throw EPackaging(FormatText(SOverwritesInput, {out.string(), input.string()}));
 }
 
+void CheckOutFolder(const std::filesystem::path& out)
+{
+    const std::filesystem::path folder = out.parent_path();
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+        throw EPackaging(FormatText(SOutFolderMissing, {folder.string(), out.string()}));
+}
 
 // Prints the findings, one a line; returns "" when none is an error, else "N error(s)".
 std::string CheckProject(const std::string& projectFile, const std::string& baseFolder, std::ostream& out)
@@ -151,11 +161,13 @@ void Build(const TCommandLine& line)
     const std::filesystem::path stub = Option(line, "--stub", true);
     const std::filesystem::path library = Option(line, "--library", true);
     const std::filesystem::path out = Option(line, "--out", true);
-    TProjectBuilder builder(project, Option(line, "--base-dir", false));
-    builder.Load();
+    ReadFileBytes(project);  // a project that cannot be read is one message, not a finding
     // Errors stop the build before anything is written; warnings are shown and the build goes on.
     const std::string errors = CheckProject(project.string(), Option(line, "--base-dir", false), std::cerr);
     if (!errors.empty()) throw Exception(project.string() + ": " + errors + " found, nothing built");
+    CheckOutFolder(out);
+    TProjectBuilder builder(project, Option(line, "--base-dir", false));
+    builder.Load();
     std::vector<std::filesystem::path> inputs = {project, stub, library};
     for (const std::filesystem::path& source : builder.SourceFiles()) inputs.push_back(source);
     CheckOutNotAnInput(out, inputs);

@@ -465,3 +465,47 @@ TEST_F(Rollback, UninstallScriptWithoutItsFolderNamesTheScript)
     EXPECT_EQ(std::vector<std::string>(VarnelLibrary::messages.end() - 2, VarnelLibrary::messages.end()),
               (std::vector<std::string>{"Rolling back: " + other + "\\product.txt", "Rolling back: " + other}));
 }
+
+// The journal of a run is a file, read back from its end: a run that fails after thousands of
+// files (far more than one read block of records) undoes each of them, the last first.
+TEST_F(Rollback, FailureAfterManyFilesUndoesEveryOneInReverseOrder)
+{
+    const int count = 1500;
+    BlobBuilder blob;
+    const int32_t text = blob.AddStored("x");
+    std::string files;
+    for (int i = 0; i < count; ++i)
+        files += FileTag(text, 1, "file" + std::to_string(i) + "-with-a-longer-name-to-fill-the-journal.txt");
+    ASSERT_EQ(Install("<group path=\"[Install Path]\\Many\">\r\n" + files + "</group>\r\n" + FailingElement,
+                      blob.Bytes()),
+              VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), std::string(FailingElementError));
+    EXPECT_TRUE(FolderEntries(app).empty());
+
+    std::vector<std::string> expected;
+    for (int i = count - 1; i >= 0; --i)
+        expected.push_back("Rolling back: " + app + "\\Many\\file" + std::to_string(i) +
+                           "-with-a-longer-name-to-fill-the-journal.txt");
+    expected.push_back("Rolling back: " + app + "\\Many");
+    const std::vector<std::string> reported = Reported();
+    ASSERT_GE(reported.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(reported.end() - static_cast<std::ptrdiff_t>(expected.size()), reported.end()),
+              expected);
+}
+
+// Two runs must not work in one folder at once: the journal of the running one is held open,
+// and the other is refused before it changes anything.
+TEST_F(Rollback, ARunIntoAFolderThatAnotherRunUsesIsRefused)
+{
+    const std::string journal = app + "\\Varnel.vnl-journal";
+    WriteWholeFile(journal, "Varnel journal 1\n");
+    const UniqueFile held(CreateFileA(journal.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    BlobBuilder blob;
+    const int32_t text = blob.AddStored("text");
+    ASSERT_EQ(Install("<group path=\"[Install Path]\">\r\n" + FileTag(text, 4, "product.txt") + "</group>\r\n",
+                      blob.Bytes()),
+              VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), "Another install or uninstall is running in " + app);
+    EXPECT_EQ(FolderEntries(app), std::vector<std::string>{"Varnel.vnl-journal"});
+}

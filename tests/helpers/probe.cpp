@@ -11,6 +11,9 @@
 //   hold=<file>           opens <file> for reading and writing without sharing, writes the line
 //                         "held" to its standard output, and keeps the file open until its
 //                         standard input ends (the test closes its end of the pipe), then exits.
+//   pause=<file>          unless <file> exists, creates it with its process id (decimal) and
+//                         waits until it is gone (at most two minutes), so that a test can act
+//                         on the program that started it while it waits, and end it by its id.
 // Any other argument is ignored, so a test may add arguments only to see them recorded.
 #include <windows.h>
 
@@ -36,6 +39,14 @@ void HoldUntilInputEnds(const std::string& path)
     while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &count, nullptr) && count > 0) {
     }
 }
+
+void PauseWhileFileExists(const std::string& path)
+{
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+    WriteTextFile(path, std::to_string(GetCurrentProcessId()));
+    const ULONGLONG limit = GetTickCount64() + 120000;
+    while (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES && GetTickCount64() < limit) Sleep(20);
+}
 }
 
 int main(int argc, char** argv)
@@ -54,6 +65,8 @@ int main(int argc, char** argv)
             WriteTextFile(value, std::string(folder, length));
         } else if (name == "hold") {
             HoldUntilInputEnds(value);
+        } else if (name == "pause") {
+            PauseWhileFileExists(value);
         }
     }
     const std::string record = Environment("PROBE_RECORD");

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include <zlib.h>
@@ -257,6 +258,106 @@ TEST(ProjectBuilder, ScriptInWriterLayoutWithFilledParameters)
     }
 }
 
+namespace {
+// The script without the numbers that depend on the sources' bytes and dates.
+std::string WithoutMemberNumbers(const std::string& script)
+{
+    return std::regex_replace(script, std::regex(" (pos|size|compressed|date)=\"[^\"]*\""), "");
+}
+
+std::string BuiltScript(TProject& project, const std::string& description)
+{
+    TProjectBuilder builder(project.Describe(description), "");
+    builder.Build();
+    return WithoutMemberNumbers(builder.Script());
+}
+}
+
+// UTF-8 texts in the script's code page, root keys by name, and attributes only from the project.
+TEST(ProjectBuilder, ConveniencesBecomeOrdinaryValues)
+{
+    TProject project;
+    SetFileAttributesA((project.folder / "src\\one.dat").c_str(), FILE_ATTRIBUTE_READONLY);
+    const std::string group = "<group path=\"x\"><file source=\"src\\one.dat\">one.dat</file></group>";
+    const std::string key = "<regkey name=\"k\"></regkey></regrootkey>";
+    struct Case {
+        const char* title;
+        std::string description;
+        std::string script;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF<qiv version=\"205\" name=\"M\xC3\xBCller \xC3\x89" "dition\"></qiv>",
+         "<qiv version=\"205\" name=\"M\xFCller \xC9" "dition\"></qiv>\r\n"},
+        {"UTF-8 without one, texts too", "<qiv version=\"205\"><run>\xE2\x82\xAC.exe</run></qiv>",
+         "<qiv version=\"205\">\r\n<run>\x80.exe</run>\r\n</qiv>\r\n"},
+        {"another code page", "<qiv version=\"205\" codepage=\"1250\" name=\"\xC5\x81\xC3\xB3" "d\xC5\xBA\"></qiv>",
+         "<qiv version=\"205\" name=\"\xA3\xF3" "d\x9F\"></qiv>\r\n"},
+        {"an ANSI project stays as it is", "<qiv version=\"205\" name=\"M\xFCller\"></qiv>",
+         "<qiv version=\"205\" name=\"M\xFCller\"></qiv>\r\n"},
+        {"root keys by name", "<qiv version=\"205\"><regrootkey hkey=\"HKLM\">" + key +
+         "<regrootkey hkey=\"HKEY_CURRENT_CONFIG\">" + key + "<regrootkey hkey=\"$80000000\">" + key + "</qiv>",
+         "<qiv version=\"205\">\r\n<regrootkey hkey=\"-2147483646\">\r\n<regkey name=\"k\"></regkey>\r\n</regrootkey>\r\n"
+         "<regrootkey hkey=\"-2147483643\">\r\n<regkey name=\"k\"></regkey>\r\n</regrootkey>\r\n"
+         "<regrootkey hkey=\"$80000000\">\r\n<regkey name=\"k\"></regkey>\r\n</regrootkey>\r\n</qiv>\r\n"},
+        {"a read-only source is packaged as archive only", "<qiv version=\"205\">" + group + "</qiv>",
+         "<qiv version=\"205\">\r\n<group path=\"x\">\r\n<file attr=\"32\">one.dat</file>\r\n</group>\r\n</qiv>\r\n"},
+        {"unless the project asks for its read-only bit", "<qiv version=\"205\" sourceattr=\"1\">" + group + "</qiv>",
+         "<qiv version=\"205\">\r\n<group path=\"x\">\r\n<file attr=\"33\">one.dat</file>\r\n</group>\r\n</qiv>\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(BuiltScript(project, c.description), c.script);
+    }
+    SetFileAttributesA((project.folder / "src\\one.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// One group per folder that holds something to pack, each placed before its parent's; names
+// sorted; include and exclude patterns; the group's own files kept.
+TEST(ProjectBuilder, AFolderInOneLine)
+{
+    TProject project;
+    const std::string tree = project.folder / "tree";
+    for (const char* file : {"b.txt", "A.exe", "skip.pdb", "docs\\index.html", "docs\\api\\calls.html",
+                             "docs\\api\\x.pdb", "only-pdb\\y.pdb", "cache\\z.txt", "docs\\api\\deep\\last.txt"}) {
+        const std::string path = tree + "\\" + file;
+        std::filesystem::create_directories(path.substr(0, path.rfind('\\')));
+        WriteWholeFile(path, file);
+    }
+    std::filesystem::create_directories(tree + "\\empty");
+    struct Case {
+        const char* title;
+        std::string group;
+        std::string script;
+    };
+    const std::vector<Case> cases = {
+        {"the whole tree",
+         "<group name=\"App\" path=\"[Install Path]\\\" source=\"tree\" exclude=\"*.pdb; cache\" dirdeletion=\"1\">"
+         "<file source=\"src\\one.dat\">one.dat</file></group>",
+         "<group name=\"App\\docs\\api\\deep\" path=\"[Install Path]\\docs\\api\\deep\" dirdeletion=\"1\">\r\n"
+         "<file attr=\"32\">last.txt</file>\r\n</group>\r\n"
+         "<group name=\"App\\docs\\api\" path=\"[Install Path]\\docs\\api\" dirdeletion=\"1\">\r\n"
+         "<file attr=\"32\">calls.html</file>\r\n</group>\r\n"
+         "<group name=\"App\\docs\" path=\"[Install Path]\\docs\" dirdeletion=\"1\">\r\n"
+         "<file attr=\"32\">index.html</file>\r\n</group>\r\n"
+         "<group name=\"App\" path=\"[Install Path]\\\" dirdeletion=\"1\">\r\n"
+         "<file attr=\"32\">one.dat</file>\r\n<file attr=\"32\">A.exe</file>\r\n<file attr=\"32\">b.txt</file>\r\n</group>\r\n"},
+        {"include by name and by path",
+         "<group path=\"C:\\App\" source=\"tree/docs\" include=\"*.HTML;api\\deep\\*\"></group>",
+         "<group path=\"C:\\App\\api\\deep\">\r\n<file attr=\"32\">last.txt</file>\r\n</group>\r\n"
+         "<group path=\"C:\\App\\api\">\r\n<file attr=\"32\">calls.html</file>\r\n</group>\r\n"
+         "<group path=\"C:\\App\">\r\n<file attr=\"32\">index.html</file>\r\n</group>\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(BuiltScript(project, "<qiv version=\"205\">" + c.group + "</qiv>"),
+                  "<qiv version=\"205\">\r\n" + c.script + "</qiv>\r\n");
+    }
+    TProjectBuilder builder(project.Describe("<qiv version=\"205\"><group path=\"x\" source=\"tree\"></group></qiv>"), "");
+    builder.Build();
+    EXPECT_EQ(builder.SourceFiles().size(), 9u);
+    EXPECT_EQ(builder.Script().find("source"), std::string::npos) << builder.Script();
+}
+
 TEST(PackageReader, ExtractRoundTripWithDates)
 {
     TProject project;
@@ -410,6 +511,9 @@ TEST(ProjectBuilder, Errors)
          Library() + " is not a console program: give Install.exe as the stub"},
         {"stub carries a package", project.DescribeAll(), project.folder / "Built.exe", Library(),
          project.folder / "Built.exe" + " already carries a package: give the bare Install.exe as the stub"},
+        {"stub is the uninstaller", project.DescribeAll(), TestProgramFolder() + "\\UnInstall.exe", Library(),
+         TestProgramFolder() + "\\UnInstall.exe" + " links Varnel.dll, as UnInstall.exe does: give the kit's "
+                                                   "Install.exe as the stub"},
         {"library is a program", project.DescribeAll(), Stub(), Stub(),
          Stub() + " is not a library: give Varnel.dll as the library"},
         {"library without the entry points", project.DescribeAll(), Stub(), TestProgramFolder() + "\\SiblingLib.dll",

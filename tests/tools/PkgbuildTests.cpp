@@ -125,6 +125,14 @@ TEST(Pkgbuild, ExitCodesAndMessages)
          Quoted(folder + "\\Mixed.exe"), 1,
          "pkgbuild: " + TestProgramFolder() + "\\builder_stub32.exe is a 32-bit program but " + TestProgramFolder() +
              "\\Varnel.dll is a 64-bit library: take both from the same kit (build/i686 or build/x86_64)"},
+        {"--out in a folder that does not exist", project.BuildArguments(folder + "\\nodir\\o.exe"), 1,
+         "pkgbuild: the folder " + folder + "\\nodir of --out " + folder + "\\nodir\\o.exe does not exist: create it "
+         "first, or give --out a path in an existing folder"},
+        {"the uninstaller as the stub",
+         "build " + Quoted(project.scratch / "project.xml") + " --stub " + Quoted(TestProgramFolder() + "\\UnInstall.exe") +
+             " --library " + Library() + " --out " + Quoted(folder + "\\o.exe"),
+         1, "pkgbuild: " + TestProgramFolder() + "\\UnInstall.exe links Varnel.dll, as UnInstall.exe does: give the kit's "
+         "Install.exe as the stub"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.description);

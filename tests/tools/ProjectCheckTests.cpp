@@ -145,15 +145,17 @@ TEST(ProjectCheck, ValuesOutsideTheirKindsAreFound)
         {"deletion modes", "<qiv version=\"205\">\n<group path=\"x\" filedeletion=\"3\" dirdeletion=\"258\"></group>\n</qiv>",
          {"2: warning: <group>: \"filedeletion\" is 3, which deletes no file at uninstall",
           "2: warning: <group>: \"dirdeletion\": only the low 8 bits of 258 count, so it acts as 2"}},
-        {"hkey by name", "<qiv version=\"205\">\n<regrootkey hkey=\"HKCU\"></regrootkey>\n</qiv>",
-         {"2: error: <regrootkey>: \"hkey\": 'HKCU' is not a valid integer value"}},
         {"hkey no root key", "<qiv version=\"205\">\n<regrootkey hkey=\"1\"></regrootkey>\n</qiv>",
-         {"2: error: <regrootkey>: \"hkey\" 1 is no root key; use -2147483648 (HKEY_CLASSES_ROOT), -2147483647 "
-          "(HKEY_CURRENT_USER), -2147483646 (HKEY_LOCAL_MACHINE) or -2147483645 (HKEY_USERS)"}},
+         {"2: error: <regrootkey>: \"hkey\" 1 is no root key; use HKEY_CLASSES_ROOT (HKCR), HKEY_CURRENT_USER "
+          "(HKCU), HKEY_LOCAL_MACHINE (HKLM), HKEY_USERS (HKU) or HKEY_CURRENT_CONFIG (HKCC)"}},
+        {"hkey misspelt", "<qiv version=\"205\">\n<regrootkey hkey=\"HKLN\"></regrootkey>\n</qiv>",
+         {"2: error: <regrootkey>: \"hkey\" HKLN is no root key; use HKEY_CLASSES_ROOT (HKCR), HKEY_CURRENT_USER "
+          "(HKCU), HKEY_LOCAL_MACHINE (HKLM), HKEY_USERS (HKU) or HKEY_CURRENT_CONFIG (HKCC)"}},
         {"value type 0", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"0\">x</regdata></regkey></regrootkey>\n</qiv>",
          {"3: error: <regdata>: \"type\" 0 is no registry value type; use 1 (string), 2 (expandable string), 3 (integer) or 4 (binary)"}},
         {"value type 9", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"9\">x</regdata></regkey></regrootkey>\n</qiv>",
-         {"3: warning: <regdata>: \"type\" 9 is no registry value type: nothing is written"}},
+         {"3: error: <regdata>: \"type\" 9 is no registry value type: nothing is written; use 1 (string), "
+          "2 (expandable string), 3 (integer) or 4 (binary)"}},
         {"value type beyond 7 bits", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"129\">x</regdata></regkey></regrootkey>\n</qiv>",
          {"3: warning: <regdata>: \"type\": only the low 7 bits of 129 count, so it acts as 1"}},
         {"value type missing", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\">x</regdata></regkey></regrootkey>\n</qiv>",
@@ -322,6 +324,106 @@ TEST(ProjectCheck, OrderHazardsAtInstallAndUninstall)
         {"install-time run before its program is installed",
          Root + "\n<run path=\"[Install Path]\">app.exe</run>\n" + Kit + "\n</qiv>",
          {"2: error: <run>: comes before the <group> on line 3 that installs [Install Path]\\app.exe, which it needs"}},
+    });
+}
+
+// Mistakes that pass for well formed and whose values are valid one by one, but on which the
+// install or the uninstall trips, or which it carries out other than they read.
+TEST(ProjectCheck, MistakesTheEngineWouldTripOn)
+{
+    const std::string key = "<regrootkey hkey=\"HKCU\"><regkey name=\"k\">";
+    const std::string macroLate = ": the macro %s is not at the start, so it is written as it stands; a macro is "
+                                  "replaced only at the very start of a value";
+    auto late = [&](const std::string& what, const std::string& macro) {
+        std::string text = what + macroLate;
+        return text.replace(text.find("%s"), 2, macro);
+    };
+    RunCases({
+        {"a folder in a file's name", "<qiv version=\"205\">\n<group path=\"[Install Path]\">"
+         "<file source=\"readme.txt\">docs\\index.html</file></group>\n</qiv>",
+         {"2: error: <file>: the file's name docs\\index.html holds a folder, which the install does not create; "
+          "give the group the path of that folder and the file its name alone"}},
+        {"a forward slash is a folder too", "<qiv version=\"205\">\n<group path=\"x\">"
+         "<file source=\"readme.txt\">docs/index.html</file></group>\n</qiv>",
+         {"2: error: <file>: the file's name docs/index.html holds a folder, which the install does not create; "
+          "give the group the path of that folder and the file its name alone"}},
+        {"an id with a backslash", "<qiv version=\"205\" id=\"Acme\\Viewer\" name=\"V\" uninstall=\"1\">" + Kit + "\n</qiv>",
+         {"1: error: <qiv>: \"id\" holds a backslash: the entry would be nested out of sight in the list of "
+          "installed programs; use letters, digits, dots and dashes"}},
+        {"a macro inside a folder", "<qiv version=\"205\" instpath=\"C:\\[Program Files]\\App\">\n</qiv>",
+         {"1: error: <qiv>: " + late("\"instpath\"", "[Program Files]")}},
+        {"a macro inside a group's path", "<qiv version=\"205\">\n<group path=\"D:[install path]\"></group>\n</qiv>",
+         {"2: error: <group>: " + late("\"path\"", "[install path]")}},
+        {"a macro inside an argument", "<qiv version=\"205\">\n<run path=\"[System]\">cmd.exe<cmd>/d=[Windows]</cmd></run>\n</qiv>",
+         {"2: error: <cmd>: " + late("the text", "[Windows]")}},
+        {"a macro inside an expanded value", "<qiv version=\"205\">\n" + key +
+         "<regdata name=\"v\" type=\"1\" expmacros=\"1\">Home=[Install Path]</regdata></regkey></regrootkey>\n</qiv>",
+         {"2: error: <regdata>: " + late("the text", "[Install Path]")}},
+        {"a value that is not expanded may hold anything", "<qiv version=\"205\">\n" + key +
+         "<regdata name=\"v\" type=\"1\">Home=[Install Path]</regdata></regkey></regrootkey>\n</qiv>", {}},
+        {"value type 7 (a multi-string to Windows) writes nothing", "<qiv version=\"205\">\n" + key +
+         "<regdata name=\"v\" type=\"7\">a</regdata></regkey></regrootkey>\n</qiv>",
+         {"2: error: <regdata>: \"type\" 7 is no registry value type: nothing is written; use 1 (string), "
+          "2 (expandable string), 3 (integer) or 4 (binary)"}},
+        {"no folder chosen for an uninstaller", "<qiv version=\"205\" id=\"App\" name=\"App\" instpathedit=\"5\" uninstall=\"1\">" +
+         Kit + "\n</qiv>",
+         {"1: error: <qiv>: \"instpathedit\" is 5 and \"uninstall\" is set: without a folder on the command line "
+          "the install fails (\"The installation folder must be a full path\"); use 0, 1 or 2"}},
+        {"root keys by name", "<qiv version=\"205\">\n"
+         "<regrootkey hkey=\"HKEY_CLASSES_ROOT\"><regkey name=\"a\"></regkey></regrootkey>\n"
+         "<regrootkey hkey=\"hkcu\"><regkey name=\"a\"></regkey></regrootkey>\n"
+         "<regrootkey hkey=\"HKLM\"><regkey name=\"a\"></regkey></regrootkey>\n"
+         "<regrootkey hkey=\"HKEY_USERS\"><regkey name=\"a\"></regkey></regrootkey>\n"
+         "<regrootkey hkey=\"HKCC\"><regkey name=\"a\"></regkey></regrootkey>\n</qiv>", {}},
+    });
+}
+
+// What is not part of the markup is named where it stands, rather than where the reader
+// finally stumbles over it.
+TEST(ProjectCheck, ConstructsOutsideTheMarkupAreNamedWhereTheyStand)
+{
+    RunCases({
+        {"an empty-element tag", "<qiv version=\"205\">\n<group path=\"x\">\n<file source=\"readme.txt\"/>\n</group>\n</qiv>",
+         {"3: error: <file>: an empty-element tag <file .../> is not part of the script's markup; write <file ...></file>"}},
+        {"a slash inside a value is no empty-element tag",
+         "<qiv version=\"205\">\n<group path=\"x/\"><file source=\"readme.txt\">a</file></group>\n</qiv>", {}},
+        {"a comment", "<qiv version=\"205\">\n\n<!-- the files\n -->\n</qiv>",
+         {"3: error: a comment <!-- --> is not part of the script's markup; remove it"}},
+        {"a declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<qiv version=\"205\">\n</qiv>",
+         {"1: error: a declaration <?...?> is not part of the script's markup; remove it (a UTF-8 project needs none)"}},
+        {"a document type", "<!DOCTYPE qiv>\n<qiv version=\"205\">\n</qiv>",
+         {"1: error: <!DOCTYPE ...> is not part of the script's markup; remove it"}},
+        {"each one", "<qiv version=\"205\">\n<!-- a -->\n<group path=\"x\"><file source=\"readme.txt\" /></group>\n</qiv>",
+         {"2: error: a comment <!-- --> is not part of the script's markup; remove it",
+          "3: error: <file>: an empty-element tag <file .../> is not part of the script's markup; write <file ...></file>"}},
+        {"a byte-order mark", "\xEF\xBB\xBF<qiv version=\"205\">\n</qiv>", {}},
+        {"UTF-16", "\xFF\xFE<\0q\0", {"1: error: the project is UTF-16 text; save it as UTF-8 or in the ANSI code page"}},
+    });
+}
+
+// A UTF-8 project is converted into the script's code page; what the code page cannot hold is
+// refused with its line. A group's source folder must be there.
+TEST(ProjectCheck, TextsAndFoldersTheBuilderCannotPackage)
+{
+    const std::string noPlace = " has no place in code page 1252, the script's ANSI code page; leave it out or name "
+                                "another code page in the root's \"codepage\"";
+    RunCases({
+        {"a character outside the code page", "<qiv version=\"205\" name=\"M\xC3\xBCller\">\n"
+         "<group path=\"[Install Path]\\\xC5\xA6\"></group>\n</qiv>",
+         {"2: error: <group>: \"path\": the character '\xC5\xA6' (U+0166)" + noPlace}},
+        {"in a text", "<qiv version=\"205\">\n<run path=\"[System]\">\n\xE4\xB8\xAD.exe</run>\n</qiv>",
+         {"2: error: <run>: the text: the character '\xE4\xB8\xAD' (U+4E2D)" + noPlace}},
+        {"the code page named", "<qiv version=\"205\" codepage=\"1250\">\n<group path=\"[Install Path]\\\xC5\xA6\"></group>\n</qiv>",
+         {"2: error: <group>: \"path\": the character '\xC5\xA6' (U+0166) has no place in code page 1250, the "
+          "script's ANSI code page; leave it out or name another code page in the root's \"codepage\""}},
+        {"a code page the builder knows", "<qiv version=\"205\" codepage=\"1250\">\n<group path=\"[Install Path]\\\xC5\x81\"></group>\n</qiv>", {}},
+        {"one it does not know", "<qiv version=\"205\" codepage=\"437\">\n</qiv>",
+         {"1: error: <qiv>: \"codepage\" 437 is not a code page the builder knows; use 1250, 1251 or 1252"}},
+        {"a source folder missing", "<qiv version=\"205\">\n<group path=\"x\" source=\"gone\"></group>\n</qiv>",
+         {"2: error: <group>: source folder {base}\\gone not found"}},
+        {"a source folder that is a file", "<qiv version=\"205\">\n<group path=\"x\" source=\"readme.txt\"></group>\n</qiv>",
+         {"2: error: <group>: source {base}\\readme.txt is not a folder"}},
+        {"an empty source folder", "<qiv version=\"205\">\n<group path=\"x\" source=\"folder\" include=\"*.txt\"></group>\n</qiv>", {}},
     });
 }
 

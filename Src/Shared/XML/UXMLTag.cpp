@@ -199,6 +199,12 @@ TXMLTag& TXMLTag::AddSubTag(const std::string& name)
     return *subTags_.back();
 }
 
+TXMLTag& TXMLTag::InsertSubTag(int index, const std::string& name)
+{
+    if (index < 0 || index > SubTagCount()) RaiseListIndexError(index);
+    return **subTags_.insert(subTags_.begin() + index, std::make_unique<TXMLTag>(name));
+}
+
 void TXMLTag::LoadFromTokeniser(TTokeniser& tokeniser) { LoadFromTokeniser(tokeniser, 1); }
 
 void TXMLTag::LoadFromTokeniser(TTokeniser& t, int depth)

@@ -42,6 +42,8 @@ public:
     // The line of the markup on which the tag opened, counting from 1; 0 for a tag that was
     // built rather than loaded.
     int Line() const { return line_; }
+    // For tags a tool builds in place of loaded ones, so that messages still point at the line.
+    void SetLine(int line) { line_ = line; }
     void SetText(const std::string& text) { text_ = text; }
 
     // Empties parameters, text and subtags; the name stays.
@@ -69,6 +71,8 @@ public:
     int SubTagCount() const { return static_cast<int>(subTags_.size()); }
     // Appends a new, empty subtag owned by this tag.
     TXMLTag& AddSubTag(const std::string& name);
+    // Inserts a new, empty subtag owned by this tag at index (0..SubTagCount()).
+    TXMLTag& InsertSubTag(int index, const std::string& name);
 
     // Replaces the content (not the name) by the tag starting at the tokeniser's current token;
     // returns with the token after its closing tag current.

@@ -1,0 +1,409 @@
+#include "ProjectLoader.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "Format.h"
+#include "MemoryStream.h"
+#include "PackageFormat.h"
+#include "ProjectText.h"
+
+namespace {
+
+// The findings' texts, in one place.
+const char* const SUtf16 = "the project is UTF-16 text; save it as UTF-8 or in the ANSI code page";
+const char* const SComment = "a comment <!-- --> is not part of the script's markup; remove it";
+const char* const SDeclaration = "a declaration <?...?> is not part of the script's markup; remove it "
+                                 "(a UTF-8 project needs none)";
+const char* const SMarkupDeclaration = "<!%s> is not part of the script's markup; remove it";
+const char* const SEmptyElement = "an empty-element tag <%s .../> is not part of the script's markup; "
+                                  "write <%s ...></%s>";
+const char* const SUnknownCodePage = "\"codepage\" %s is not a code page the builder knows; use %s";
+const char* const SNotInCodePage = "%s: the character %s has no place in code page %s, the script's ANSI "
+                                   "code page; leave it out or name another code page in the root's \"codepage\"";
+const char* const SNotFlag = "\"%s\": '%s' is not a valid integer value";
+const char* const SFolderMissing = "source folder %s not found";
+const char* const SNotFolder = "source %s is not a folder";
+const char* const SFolderUnreadable = "cannot read the folder %s";
+const char* const SNameNotInCodePage = "the name of %s cannot be written in code page %s: %s";
+const char* const SNameNotForWindows = "the name of %s cannot be a Windows file name; rename it or exclude it";
+
+// The project's own parameters: never in the script the engine reads.
+const char* const CodePageParam = "codepage";
+const char* const SourceAttrParam = "sourceattr";
+const char* const IncludeParam = "include";
+const char* const ExcludeParam = "exclude";
+
+struct TRootKeyName {
+    const char* Long;
+    const char* Short;
+    uint32_t Handle;
+};
+const TRootKeyName RootKeyNames[] = {
+    {"HKEY_CLASSES_ROOT", "HKCR", 0x80000000u},  {"HKEY_CURRENT_USER", "HKCU", 0x80000001u},
+    {"HKEY_LOCAL_MACHINE", "HKLM", 0x80000002u}, {"HKEY_USERS", "HKU", 0x80000003u},
+    {"HKEY_CURRENT_CONFIG", "HKCC", 0x80000005u},
+};
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return text;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool IsBuilderParam(const std::string& name)
+{
+    const std::string key = Upper(name);
+    return key == Upper(PackageFormat::SourceParam) || key == Upper(IncludeParam) || key == Upper(ExcludeParam);
+}
+
+bool HasHighBytes(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return uint8_t(c) >= 0x80; });
+}
+
+// "*" any run of characters, "?" one character; letters compared ignoring case, as Windows does.
+bool Matches(const char* pattern, const char* text)
+{
+    if (*pattern == '\0') return *text == '\0';
+    if (*pattern == '*') return Matches(pattern + 1, text) || (*text != '\0' && Matches(pattern, text + 1));
+    if (*text == '\0') return false;
+    const bool same = *pattern == '?' || Upper(std::string(1, *pattern)) == Upper(std::string(1, *text));
+    return same && Matches(pattern + 1, text + 1);
+}
+
+bool IsWindowsFileName(const std::string& name)
+{
+    for (char c : name)
+        if (uint8_t(c) < 32 || std::string("\\/:*?\"<>|").find(c) != std::string::npos) return false;
+    return !name.empty() && name.back() != ' ' && name.back() != '.';
+}
+
+std::string JoinFolder(const std::string& folder, const std::string& name)
+{
+    if (folder.empty()) return name;
+    if (folder.back() == '\\') return folder + name;
+    return folder + "\\" + name;
+}
+
+bool TryInteger(const std::string& text, int32_t& value)
+{
+    try {
+        value = StrToInt(text);
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+// Patterns separated by ";"; one with a folder separator is compared with the path below the
+// packed folder, any other with the name alone.
+class TProjectLoader::TPatterns {
+public:
+    TPatterns(const std::string& list, const char* whenEmpty)
+    {
+        std::string pattern;
+        for (char c : list + ";") {
+            if (c != ';') {
+                pattern += c == '/' ? '\\' : c;
+                continue;
+            }
+            if (!Trimmed(pattern).empty()) patterns_.push_back(Trimmed(pattern));
+            pattern.clear();
+        }
+        if (patterns_.empty() && whenEmpty != nullptr) patterns_.push_back(whenEmpty);
+    }
+    bool Match(const std::string& name, const std::string& relativePath) const
+    {
+        for (const std::string& pattern : patterns_) {
+            const std::string& subject = pattern.find('\\') != std::string::npos ? relativePath : name;
+            if (Matches(pattern.c_str(), subject.c_str())) return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::string> patterns_;
+};
+
+// A packed folder as found on disk: its files and sub-folders, names in the script's code page.
+struct TProjectLoader::TFolderNode {
+    std::string Relative;  // below the packed folder, "\" separated; empty for the folder itself
+    std::vector<std::pair<std::string, std::filesystem::path>> Files;  // name, source
+    std::vector<TFolderNode> Folders;
+};
+
+
+TProjectLoader::TProjectLoader(std::string fileName, std::filesystem::path baseFolder)
+    : fileName_(std::move(fileName)), baseFolder_(std::move(baseFolder))
+{
+}
+
+void TProjectLoader::Error(int line, const std::string& element, const std::string& message)
+{
+    findings_.push_back({TSeverity::Error, fileName_, line, element, message});
+}
+
+bool TProjectLoader::Load(const std::string& bytes, TXMLFile& script)
+{
+    findings_.clear();
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
+        Error(1, "", SUtf16);
+        return false;
+    }
+    const TProjectText text = ReadProjectText(bytes);
+    FindForeignConstructs(text.Markup);
+    if (!findings_.empty()) return false;
+    try {
+        TMemoryStream stream(text.Markup);
+        script.LoadFromStream(stream);
+    } catch (const EMarkupError& error) {
+        Error(error.Line(), "", error.Message());
+        return false;
+    }
+    TXMLTag& root = script.Root();
+    codePage_ = DefaultCodePage;
+    const std::string codePage = root.GetParam(CodePageParam);
+    if (!codePage.empty()) {
+        int32_t number = 0;
+        if (TryInteger(codePage, number) && IsKnownCodePage(number)) codePage_ = number;
+        else Error(root.Line(), root.Name(), FormatText(SUnknownCodePage, {codePage, KnownCodePages()}));
+        root.SetParam(CodePageParam, "");
+    }
+    if (text.Utf8) ConvertTexts(root);
+    NameRootKeys(root);
+    ExpandFolders(root);
+    SetAttributes(root);
+    return true;
+}
+
+// Each construct is reported where it stands: left to the markup's reader, it would surface
+// lines later as a closing tag that does not match, or as an opening tag expected.
+void TProjectLoader::FindForeignConstructs(const std::string& markup)
+{
+    int line = 1;
+    auto skipTo = [&](size_t& pos, const char* end) {
+        const size_t found = markup.find(end, pos);
+        const size_t stop = found == std::string::npos ? markup.size() : found + std::char_traits<char>::length(end);
+        line += int(std::count(markup.begin() + std::ptrdiff_t(pos), markup.begin() + std::ptrdiff_t(stop), '\n'));
+        pos = stop;
+    };
+    for (size_t pos = 0; pos < markup.size();) {
+        const char c = markup[pos];
+        if (c == '\n') ++line;
+        if (c != '<') {
+            ++pos;
+            continue;
+        }
+        const int start = line;
+        if (markup.compare(pos, 4, "<!--") == 0) {
+            Error(start, "", SComment);
+            skipTo(pos, "-->");
+        } else if (markup.compare(pos, 2, "<?") == 0) {
+            Error(start, "", SDeclaration);
+            skipTo(pos, "?>");
+        } else if (markup.compare(pos, 2, "<!") == 0) {
+            const size_t nameEnd = markup.find_first_of(" \t\r\n>[", pos + 2);
+            const bool cdata = markup.compare(pos, 9, "<![CDATA[") == 0;
+            Error(start, "", FormatText(SMarkupDeclaration, {cdata ? "[CDATA[...]]" : markup.substr(pos + 2, nameEnd - pos - 2) + " ..."}));
+            skipTo(pos, cdata ? "]]>" : ">");
+        } else {
+            ScanTag(markup, pos, line);
+        }
+    }
+}
+
+// Walks one tag as the tokeniser reads it (quoted values may hold ">" and "/"), up to its ">".
+void TProjectLoader::ScanTag(const std::string& markup, size_t& pos, int& line)
+{
+    const int start = line;
+    size_t nameEnd = ++pos;
+    while (nameEnd < markup.size() && std::string(" \t\r\n>").find(markup[nameEnd]) == std::string::npos) ++nameEnd;
+    std::string name = markup.substr(pos, nameEnd - pos);
+    char last = '\0';
+    bool quoted = false;
+    for (; pos < markup.size(); ++pos) {
+        const char c = markup[pos];
+        if (c == '\n') ++line;
+        if (quoted) {
+            quoted = c != '"';
+            continue;
+        }
+        if (c == '"' && last == '=') quoted = true;
+        if (c == '<') return;  // a new tag starts here, as for the tokeniser
+        if (c == '>') {
+            ++pos;
+            if (last == '/' || (!name.empty() && name.back() == '/' && name.size() > 1)) {
+                while (!name.empty() && name.back() == '/') name.pop_back();
+                Error(start, name, FormatText(SEmptyElement, {name, name, name}));
+            }
+            return;
+        }
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') last = c;
+    }
+}
+
+void TProjectLoader::ConvertTexts(TXMLTag& tag)
+{
+    std::string converted, refused;
+    for (int i = 0; i < tag.ParamCount(); ++i) {
+        const std::string name = tag.ParamName(i), value = tag.ParamValue(i);
+        if (IsBuilderParam(name) || !HasHighBytes(value)) continue;
+        if (ToCodePage(value, codePage_, converted, refused)) tag.SetParam(name, converted);
+        else Error(tag.Line(), tag.Name(), FormatText(SNotInCodePage, {"\"" + name + "\"", refused, std::to_string(codePage_)}));
+    }
+    if (HasHighBytes(tag.Text())) {
+        if (ToCodePage(tag.Text(), codePage_, converted, refused)) tag.SetText(converted);
+        else Error(tag.Line(), tag.Name(), FormatText(SNotInCodePage, {"the text", refused, std::to_string(codePage_)}));
+    }
+    for (int i = 0; i < tag.SubTagCount(); ++i) ConvertTexts(tag.SubTag(i));
+}
+
+void TProjectLoader::NameRootKeys(TXMLTag& root)
+{
+    for (int i = 0; i < root.SubTagCount(); ++i) {
+        TXMLTag& tag = root.SubTag(i);
+        if (tag.Name() != "regrootkey") continue;
+        const std::string name = Upper(Trimmed(tag.GetParam("hkey")));
+        for (const TRootKeyName& key : RootKeyNames)
+            if (name == key.Long || name == key.Short) tag.SetParam("hkey", std::to_string(int32_t(key.Handle)));
+    }
+}
+
+void TProjectLoader::ExpandFolders(TXMLTag& root)
+{
+    for (int i = 0; i < root.SubTagCount(); ++i)
+        if (root.SubTag(i).Name() == "group" && !root.SubTag(i).GetParam(PackageFormat::SourceParam).empty())
+            i += ExpandFolder(root, i);
+}
+
+// Returns the number of groups inserted before the one at index.
+int TProjectLoader::ExpandFolder(TXMLTag& root, int index)
+{
+    TXMLTag& group = root.SubTag(index);
+    const std::filesystem::path folder = ResolveSource(baseFolder_, group.GetParam(PackageFormat::SourceParam));
+    const TPatterns include(group.GetParam(IncludeParam), "*"), exclude(group.GetParam(ExcludeParam), nullptr);
+    for (const char* name : {PackageFormat::SourceParam, IncludeParam, ExcludeParam}) group.SetParam(name, "");
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(folder, error);
+    if (!std::filesystem::exists(status)) {
+        Error(group.Line(), group.Name(), FormatText(SFolderMissing, {folder.string()}));
+        return 0;
+    }
+    if (!std::filesystem::is_directory(status)) {
+        Error(group.Line(), group.Name(), FormatText(SNotFolder, {folder.string()}));
+        return 0;
+    }
+    TFolderNode top;
+    // The files' sources must name them from anywhere: they are resolved again when packed.
+    ReadFolder(std::filesystem::absolute(folder, error), top, include, exclude, group.Line());
+    for (const auto& file : top.Files) AddFile(group, file.first, file.second);
+    int inserted = 0;
+    for (const TFolderNode& child : top.Folders) inserted += InsertGroups(root, index + inserted, group, child);
+    return inserted;
+}
+
+// Sub-folders come first so that each group follows the groups of every folder below it.
+int TProjectLoader::InsertGroups(TXMLTag& root, int index, const TXMLTag& top, const TFolderNode& node)
+{
+    int inserted = 0;
+    for (const TFolderNode& child : node.Folders) inserted += InsertGroups(root, index + inserted, top, child);
+    TXMLTag& group = root.InsertSubTag(index + inserted, top.Name());
+    group.SetLine(top.Line());
+    for (int i = 0; i < top.ParamCount(); ++i) group.SetParam(top.ParamName(i), top.ParamValue(i));
+    if (!top.GetParam("name").empty()) group.SetParam("name", JoinFolder(top.GetParam("name"), node.Relative));
+    group.SetParam("path", JoinFolder(top.GetParam("path"), node.Relative));
+    for (const auto& file : node.Files) AddFile(group, file.first, file.second);
+    return inserted + 1;
+}
+
+void TProjectLoader::AddFile(TXMLTag& group, const std::string& name, const std::filesystem::path& source)
+{
+    TXMLTag& file = group.AddSubTag("file");
+    file.SetLine(group.Line());
+    file.SetParam(PackageFormat::SourceParam, source.u8string());
+    file.SetText(name);
+}
+
+// Fills node with what the folder holds, sorted by name so that the same tree always gives the
+// same script. Linked folders are not entered (a link may lead back up the tree); linked files
+// are packed with their target's content. Folders with nothing to pack are left out.
+void TProjectLoader::ReadFolder(const std::filesystem::path& folder, TFolderNode& node, const TPatterns& include,
+                                const TPatterns& exclude, int line)
+{
+    std::error_code error;
+    std::vector<std::filesystem::directory_entry> entries;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        entries.push_back(*it);
+    if (error) {
+        Error(line, "group", FormatText(SFolderUnreadable, {folder.string()}));
+        return;
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.path().filename().u8string() < b.path().filename().u8string();
+    });
+    for (const std::filesystem::directory_entry& entry : entries) {
+        std::string name, refused;
+        if (!ToCodePage(entry.path().filename().u8string(), codePage_, name, refused)) {
+            Error(line, "group", FormatText(SNameNotInCodePage, {entry.path().string(), std::to_string(codePage_), refused}));
+            continue;
+        }
+        const std::string relative = JoinFolder(node.Relative, name);
+        if (exclude.Match(name, relative)) continue;
+        const bool linked = entry.is_symlink(error);
+        if (entry.is_directory(error)) {
+            if (linked) continue;
+            TFolderNode child;
+            child.Relative = relative;
+            if (!CheckWindowsName(entry.path(), name, line)) continue;
+            ReadFolder(entry.path(), child, include, exclude, line);
+            if (!child.Files.empty() || !child.Folders.empty()) node.Folders.push_back(std::move(child));
+        } else if (entry.is_regular_file(error) && include.Match(name, relative)) {
+            if (CheckWindowsName(entry.path(), name, line)) node.Files.emplace_back(name, entry.path());
+        }
+    }
+}
+
+bool TProjectLoader::CheckWindowsName(const std::filesystem::path& path, const std::string& name, int line)
+{
+    if (IsWindowsFileName(name)) return true;
+    Error(line, "group", FormatText(SNameNotForWindows, {path.string()}));
+    return false;
+}
+
+void TProjectLoader::SetAttributes(TXMLTag& root)
+{
+    const std::string value = root.GetParam(SourceAttrParam);
+    root.SetParam(SourceAttrParam, "");
+    int32_t fromSource = 0;
+    if (!value.empty() && !TryInteger(value, fromSource))
+        Error(root.Line(), root.Name(), FormatText(SNotFlag, {SourceAttrParam, value}));
+    if ((fromSource & 0xFF) == 0) return;
+    using std::filesystem::perms;
+    for (int g = 0; g < root.SubTagCount(); ++g) {
+        TXMLTag& group = root.SubTag(g);
+        if (group.Name() != "group") continue;
+        for (int f = 0; f < group.SubTagCount(); ++f) {
+            TXMLTag& file = group.SubTag(f);
+            std::string source = file.GetParam(PackageFormat::SourceParam);
+            if (source.empty()) source = file.Text();
+            if (file.Name() != "file" || !file.GetParam("attr").empty() || source.empty()) continue;
+            std::error_code error;
+            const perms permissions = std::filesystem::status(ResolveSource(baseFolder_, source), error).permissions();
+            if (error) continue;  // a missing source is reported by the check
+            const bool readOnly = (permissions & perms::owner_write) == perms::none;
+            file.SetParam("attr", std::to_string(PackageFormat::ArchiveAttribute |
+                                                 (readOnly ? PackageFormat::ReadOnlyAttribute : 0)));
+        }
+    }
+}
