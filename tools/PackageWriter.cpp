@@ -124,6 +124,30 @@ void SetManifestAsInvoker(TResourceTree& resources)
     }
 }
 
+// The image with a new resource section holding Resources, and its checksum.
+void WriteWithResources(TPeImage& image, const TResourceTree& resources, TStream& out)
+{
+    const TSectionLayout layout = resources.Layout(image.NextResourceRva());
+    image.PlaceResourceSection(layout.Size);
+
+    out.SetPosition(0);
+    TImageOutput output(out);
+    output.Write(image.Data());
+    const uint64_t section = output.Written();
+    output.Write(layout.Head);
+    for (const TSectionLayout::Placed& placed : layout.Data) {
+        output.PadTo(section + placed.Offset);
+        output.Copy(*placed.Data);
+    }
+    output.PadTo(section + image.ResourceRawSize(layout.Size));
+
+    const uint32_t checksum = output.Checksum();
+    const uint8_t field[4] = {uint8_t(checksum), uint8_t(checksum >> 8), uint8_t(checksum >> 16),
+                              uint8_t(checksum >> 24)};
+    out.SetPosition(int64_t(image.ChecksumOffset()));
+    out.WriteBuffer(field, 4);
+}
+
 bool Exports(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -148,25 +172,18 @@ void TPackageWriter::WriteImage(TPeImage stub, const TResourceData& library, con
     SetPayload(resources, PackageFormat::LibraryResource, library);
     SetPayload(resources, PackageFormat::BlobResource, blob);
     SetPayload(resources, PackageFormat::ScriptResource, TResourceData::InMemory(Bytes(script.begin(), script.end())));
-    const TSectionLayout layout = resources.Layout(stub.NextResourceRva());
-    stub.PlaceResourceSection(layout.Size);
+    WriteWithResources(stub, resources, out);
+}
 
-    out.SetPosition(0);
-    TImageOutput output(out);
-    output.Write(stub.Data());
-    const uint64_t section = output.Written();
-    output.Write(layout.Head);
-    for (const TSectionLayout::Placed& placed : layout.Data) {
-        output.PadTo(section + placed.Offset);
-        output.Copy(*placed.Data);
-    }
-    output.PadTo(section + stub.ResourceRawSize(layout.Size));
-
-    const uint32_t checksum = output.Checksum();
-    const uint8_t field[4] = {uint8_t(checksum), uint8_t(checksum >> 8), uint8_t(checksum >> 16),
-                              uint8_t(checksum >> 24)};
-    out.SetPosition(int64_t(stub.ChecksumOffset()));
-    out.WriteBuffer(field, 4);
+void TPackageWriter::WriteProgramAsInvoker(const std::filesystem::path& programFile,
+                                           const std::filesystem::path& outFile)
+{
+    TPeImage program = TPeImage::Load(programFile);
+    TResourceTree resources = TResourceTree::Read(program);
+    SetManifestAsInvoker(resources);
+    TPortableFileStream out(outFile, TPortableFileStream::Mode::Create);
+    WriteWithResources(program, resources, out);
+    out.Flush();
 }
 
 void TPackageWriter::CheckStub(const TPeImage& stub)

@@ -51,6 +51,10 @@ public:
     // 64-bit Varnel.dll, nor the other way round.
     static void CheckSameKit(const TPeImage& stub, const TPeImage& library);
 
+    // Writes a copy of the program whose manifest asks for no elevation, as the uninstaller of a
+    // package for one user needs: its entry in that user's list starts it without elevation.
+    static void WriteProgramAsInvoker(const std::filesystem::path& programFile, const std::filesystem::path& outFile);
+
     // The manifest text with the execution level asked for: requestedExecutionLevel's level
     // replaced, or a manifest of its own when the text has none.
     static std::string ManifestAsInvoker(const std::string& manifest);

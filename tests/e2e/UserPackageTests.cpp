@@ -86,6 +86,9 @@ TEST_F(UserPackage, AsksNoElevationAndInstallsIntoTheUsersOwnPlaces)
     const std::string target = KnownFolderOf(FOLDERID_LocalAppData) + "\\Programs\\" + Id();
     EXPECT_NE(std::string::npos, install.Output.find(Line("Installation path: " + target))) << install.Output;
     EXPECT_TRUE(FileExists(target + "\\readme.txt"));
+    // The uninstaller the entry starts asks for no elevation either; the kit's own copy still does.
+    EXPECT_NE(std::string::npos, ManifestOf(target + "\\UnInstall.exe").find("level=\"asInvoker\""));
+    EXPECT_NE(std::string::npos, ManifestOf(BuiltProgram("UnInstall.exe")).find("level=\"requireAdministrator\""));
     EXPECT_EQ(QuotedIfBlank(target + "\\UnInstall.exe"),
               ReadRegistryString(HKEY_CURRENT_USER, UninstallRoot + Id(), "UninstallString"));
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, RegistrationKey()));
