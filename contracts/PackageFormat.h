@@ -21,6 +21,13 @@ constexpr uint16_t LibraryResource = 201;
 constexpr uint16_t BlobResource = 202;
 constexpr uint16_t ScriptResource = 203;
 
+// Install.exe carries one resource of its own beside its manifest: RT_RCDATA 200, neutral
+// language, whose data begins with StubMark. The builder takes only a stub that carries it, so
+// that another console program (UnInstall.exe above all) never becomes a package that cannot
+// start. install/Install.rc writes it (and the builder tests' stand-in stub).
+constexpr uint16_t StubMarkResource = 200;
+constexpr const char* StubMark = "Varnel Install.exe";
+
 // The files Install.exe writes the three resources to, in its own folder.
 constexpr const char* LibraryFileName = "Varnel.dll";
 constexpr const char* BlobFileName = "Install.xml";

@@ -1,5 +1,6 @@
 // The interface of Varnel.dll as its front ends see it: the two callback types and the types and
-// names of the five exports. Every export and callback uses __stdcall, in the 32-bit and the
+// names of the exports: the five every front end binds, and the later ones that a front end looks
+// up when it wants them (a library without them runs as before). Every export and callback uses __stdcall, in the 32-bit and the
 // 64-bit build alike (the 64-bit compiler ignores it), and the exports carry undecorated names.
 // A front end that binds the library at run time looks the exports up by these names; one that
 // links against it includes VarnelImports.h.
@@ -26,6 +27,12 @@ typedef VarnelBool(VARNEL_CALL* TUnInstallProc)(const char* scriptFile);
 typedef const char*(VARNEL_CALL* TErrorStrProc)();
 typedef void(VARNEL_CALL* TSetMsgProcProc)(TMsgProc proc);
 typedef void(VARNEL_CALL* TSetQueryProcProc)(TQueryProc proc);
+// The code the last run asks its front end to end with instead of its usual one: 0 none,
+// VarnelResultRestartRequired after a successful run that scheduled replacements for the next
+// restart, VarnelResultOtherVersion when an install refused to replace a newer version.
+typedef int32_t(VARNEL_CALL* TRunResultProc)();
+// Options of the runs that follow, VarnelOption... bits; 0 by default.
+typedef void(VARNEL_CALL* TSetRunOptionsProc)(uint32_t options);
 
 }  // extern "C"
 
@@ -33,6 +40,12 @@ typedef void(VARNEL_CALL* TSetQueryProcProc)(TQueryProc proc);
 constexpr int VarnelQueryBufferSize = 261;
 constexpr VarnelBool VarnelTrue = 0xFFFF;
 constexpr VarnelBool VarnelFalse = 0;
+// Windows Installer's codes, which deployment tools read: "restart required" (a success) and
+// "another version of this product is already installed".
+constexpr int32_t VarnelResultRestartRequired = 3010;
+constexpr int32_t VarnelResultOtherVersion = 1638;
+// An install may put an older version of the product over a newer one.
+constexpr uint32_t VarnelOptionAllowDowngrade = 1;
 
 // The exports' names, as a front end looks them up.
 constexpr const char* InstallExportName = "Install";
@@ -40,3 +53,5 @@ constexpr const char* UnInstallExportName = "UnInstall";
 constexpr const char* ErrorStrExportName = "ErrorStr";
 constexpr const char* SetMsgProcExportName = "SetMsgProc";
 constexpr const char* SetQueryProcExportName = "SetQueryProc";
+constexpr const char* RunResultExportName = "RunResult";
+constexpr const char* SetRunOptionsExportName = "SetRunOptions";

@@ -18,6 +18,8 @@ VARNEL_API VarnelBool VARNEL_CALL UnInstall(const char* scriptFile);
 VARNEL_API const char* VARNEL_CALL ErrorStr();
 VARNEL_API void VARNEL_CALL SetMsgProc(TMsgProc proc);
 VARNEL_API void VARNEL_CALL SetQueryProc(TQueryProc proc);
+VARNEL_API int32_t VARNEL_CALL RunResult();
+VARNEL_API void VARNEL_CALL SetRunOptions(uint32_t options);
 
 
 }  // extern "C"

@@ -107,3 +107,9 @@ void StopOnCurrentException() noexcept
 }
 
 void SetFolderToClearOnStop(const std::string& folder) { FolderToClearOnStop = folder; }
+
+int RunExitCode(bool succeeded, int32_t resultCode)
+{
+    if (succeeded) return resultCode == VarnelResultRestartRequired ? ExitRestartRequired : ExitSucceeded;
+    return resultCode == VarnelResultOtherVersion ? ExitOtherVersion : ExitRunFailed;
+}

@@ -16,6 +16,16 @@ extern const char* const SPressReturn;      // "Press return to exit"
 constexpr int ExitSucceeded = 0;    // the run succeeded
 constexpr int ExitRunFailed = 1;    // the library reported a failure
 constexpr int ExitFatalError = 2;   // the program itself could not go on (or refused its command line)
+// Windows Installer's codes, read by deployment tools as such.
+constexpr int ExitOtherVersion = VarnelResultOtherVersion;        // refused: another version is installed
+constexpr int ExitRestartRequired = VarnelResultRestartRequired;  // succeeded; finished at the next restart
+
+// A success whose work a restart finishes counts as success.
+inline bool IsSuccessExit(int exitCode) { return exitCode == ExitSucceeded || exitCode == ExitRestartRequired; }
+
+// The exit code of a run from its result and the library's result code (RunResult; 0 from a
+// library that has none): a success may ask for a restart, a failure may be a refusal.
+int RunExitCode(bool succeeded, int32_t resultCode);
 
 // Title, maker line, rule, then one empty line.
 void WriteBanner(const std::string& title);

@@ -1,27 +1,40 @@
 #include "InstallCommandLine.h"
 
+#include <cctype>
+
 #include "Format.h"
 #include "Path.h"
 
 namespace {
-const char* const SUnknownOption = "Unknown option %s: the only argument is the installation folder (or /? for help)";
+const char* const SUnknownOption = "Unknown option %s: the arguments are the installation folder and /ALLOWDOWNGRADE (or /? for help)";
 const char* const SNotFullPath = "The installation folder must be a full path (C:\\... or \\\\server\\share\\...): %s";
 const char* const SUsage =
     "Installs the product that this program carries.\r\n"
     "\r\n"
-    "Usage: %s [folder]\r\n"
+    "Usage: %s [folder] [/ALLOWDOWNGRADE]\r\n"
     "  folder          the installation folder, a full path such as C:\\Programs\\Product or\r\n"
     "                  \\\\server\\share\\Product, in double quotes when it holds blanks.\r\n"
     "                  Without it the package proposes a folder and may ask for one.\r\n"
+    "  /ALLOWDOWNGRADE install even when a newer version of the product is installed.\r\n"
     "  /?, -h, --help  show this text.\r\n"
     "\r\n"
-    "Exit codes: 0 installed; 1 the installation failed; 2 the installer could not run or\r\n"
-    "refused its command line; any other number: an input or output error (the system's\r\n"
-    "error code).\r\n";
+    "Exit codes: 0 installed; 3010 installed, a restart finishes it (files in use are\r\n"
+    "replaced then); 1 the installation failed; 1638 refused, a newer version is installed;\r\n"
+    "2 the installer could not run or refused its command line; any other number: an input\r\n"
+    "or output error (the system's error code).\r\n";
 
 bool IsOption(const std::string& argument) { return !argument.empty() && (argument[0] == '/' || argument[0] == '-'); }
 
 bool IsUsageOption(const std::string& option) { return option == "/?" || option == "-h" || option == "--help"; }
+
+bool IsAllowDowngradeOption(const std::string& option)
+{
+    const std::string name = "/ALLOWDOWNGRADE";
+    if (option.size() != name.size()) return false;
+    for (std::string::size_type i = 0; i < name.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(option[i])) != name[i]) return false;
+    return true;
+}
 
 TInstallCommand Refusal(const std::string& reason)
 {
@@ -41,18 +54,23 @@ std::string WithoutSurroundingBlanks(const std::string& text)
 
 TInstallCommand ReadInstallCommand(const std::vector<std::string>& arguments)
 {
+    TInstallCommand command;
+    std::vector<std::string> others;
     for (const std::string& argument : arguments) {
+        if (IsAllowDowngradeOption(argument)) {
+            command.AllowDowngrade = true;
+            continue;
+        }
+        others.push_back(argument);
         if (!IsOption(argument)) continue;
         if (!IsUsageOption(argument)) return Refusal(FormatText(SUnknownOption, {argument}));
-        TInstallCommand command;
         command.Kind = TInstallCommand::TKind::Usage;
         return command;
     }
-    TInstallCommand command;
     // An empty argument ("") supplies no folder, as no argument does.
-    if (arguments.empty() || arguments.front().empty()) return command;
-    if (!IsFullPath(arguments.front())) return Refusal(NotFullPathReason(arguments.front()));
-    command.Folder = arguments.front();
+    if (others.empty() || others.front().empty()) return command;
+    if (!IsFullPath(others.front())) return Refusal(NotFullPathReason(others.front()));
+    command.Folder = others.front();
     return command;
 }
 

@@ -14,11 +14,13 @@ struct TInstallCommand {
     TKind Kind = TKind::Install;
     std::string Folder;
     std::string Reason;
+    bool AllowDowngrade = false;  // /ALLOWDOWNGRADE: an older version may replace a newer one
 };
 
 // Reads the arguments after the program's name, as the run-time library split them (white
-// space separates, double quotes group and are removed). The first option decides: "/?", "-h"
-// and "--help" ask for the usage, any other is refused. Otherwise the first argument is the
+// space separates, double quotes group and are removed). "/ALLOWDOWNGRADE" (any case) allows an
+// older version over a newer one; of the other options the first decides: "/?", "-h" and
+// "--help" ask for the usage, any other is refused. Otherwise the first argument is the
 // folder, which must be a full path; later ones are ignored.
 TInstallCommand ReadInstallCommand(const std::vector<std::string>& arguments);
 

@@ -21,6 +21,7 @@ namespace {
 const char* const SFatalPrefix = "INSTALL FAILED: ";
 const char* const SSuccess = "Success";
 const char* const SInstallFailedPrefix = "Install failed: ";
+const char* const SRestartToFinish = "Restart Windows to finish: files in use are replaced at the next restart";
 const char* const SQueryLine1 = "Please enter the path where program is to be installed";
 const char* const SQueryLine2 = "or press return to accept the following path:";
 
@@ -45,6 +46,7 @@ int TInstallProgram::Run(const TInstallCommand& command)
     if (const char* failure = BindLibrary(LibraryPath)) return FatalError(failure);
     SetMsgProc(ConsoleMessage);
     SetQueryProc(ConsoleQueryPath);
+    if (SetRunOptions) SetRunOptions(command.AllowDowngrade ? VarnelOptionAllowDowngrade : 0);
     const int exitCode = ReportOutcome(Install(ScriptPath.c_str(), DataPath.c_str(), command.Folder.c_str()));
     RemovePrivateFolder();
     WaitForReturn();
@@ -79,6 +81,9 @@ const char* TInstallProgram::BindLibrary(const std::string& path)
     SetQueryProc = FindExportAs<TSetQueryProcProc>(library_.get(), SetQueryProcExportName);
     ErrorStr = FindExportAs<TErrorStrProc>(library_.get(), ErrorStrExportName);
     if (!Install || !SetMsgProc || !SetQueryProc || !ErrorStr) return SCannotCallLibrary;
+    // Later exports: a library without them runs as before.
+    RunResult = FindExportAs<TRunResultProc>(library_.get(), RunResultExportName);
+    SetRunOptions = FindExportAs<TSetRunOptionsProc>(library_.get(), SetRunOptionsExportName);
     return nullptr;
 }
 
@@ -88,6 +93,8 @@ void TInstallProgram::UnloadLibrary()
     SetMsgProc = nullptr;
     SetQueryProc = nullptr;
     ErrorStr = nullptr;
+    RunResult = nullptr;
+    SetRunOptions = nullptr;
     library_.reset();
 }
 
@@ -110,13 +117,15 @@ int TInstallProgram::FatalError(const std::string& text)
 
 int TInstallProgram::ReportOutcome(VarnelBool result)
 {
+    const int exitCode = RunExitCode(result != 0, RunResult ? RunResult() : 0);
     if (result != 0) {
         StandardConsole().WriteLine(SSuccess);
-        return ExitSucceeded;
+        if (exitCode == ExitRestartRequired) StandardConsole().WriteLine(SRestartToFinish);
+        return exitCode;
     }
     const char* error = ErrorStr();
     StandardConsole().WriteLine(SInstallFailedPrefix + std::string(error ? error : ""));
-    return ExitRunFailed;
+    return exitCode;
 }
 
 void VARNEL_CALL ConsoleQueryPath(char* buffer) noexcept

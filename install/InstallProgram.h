@@ -25,8 +25,8 @@ public:
     TInstallProgram(const TInstallProgram&) = delete;
     TInstallProgram& operator=(const TInstallProgram&) = delete;
 
-    // Runs the main flow once and returns the exit code: ExitSucceeded, ExitRunFailed or
-    // ExitFatalError. Input or output errors pass out as EInOutError; the private folder is
+    // Runs the main flow once and returns the exit code: ExitSucceeded, ExitRestartRequired,
+    // ExitRunFailed, ExitOtherVersion or ExitFatalError. Input or output errors pass out as EInOutError; the private folder is
     // gone by then.
     int Run(const TInstallCommand& command);
 
@@ -54,6 +54,8 @@ private:
     TSetMsgProcProc SetMsgProc = nullptr;
     TSetQueryProcProc SetQueryProc = nullptr;
     TErrorStrProc ErrorStr = nullptr;
+    TRunResultProc RunResult = nullptr;          // null: the library has none
+    TSetRunOptionsProc SetRunOptions = nullptr;  // null: the library has none
 };
 
 // The query callback: shows the proposed folder and lets the user type another one, until the

@@ -419,10 +419,14 @@ bool TChangeJournal::PlaceFile(const TMoveNewVersion& moveNewVersion, const std:
         targetAttributes = GetPathAttributes(target);
         if (targetAttributes == NoAttributes) return false;
     }
-    if (targetAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
 
     const std::string keptCopy = KeptCopyOf(target);
-    if (!IsGone(keptCopy)) return moveNewVersion(true) == TMoveOutcome::Moved;
+    if (!IsGone(keptCopy)) {
+        // Written earlier in this run; a read-only bit from then would refuse the replacement.
+        if (targetAttributes & FILE_ATTRIBUTE_READONLY) SetPathAttributes(target, FILE_ATTRIBUTE_NORMAL);
+        return moveNewVersion(true) == TMoveOutcome::Moved;
+    }
     Record(FileReplaced, {target, keptCopy});
     if (MoveFileIfAbsent(target, keptCopy) != TMoveOutcome::Moved) return false;
     return moveNewVersion(false) == TMoveOutcome::Moved;

@@ -48,8 +48,10 @@ public:
     // Puts a new version, complete, in place of Target. Target's attributes (NoAttributes when
     // absent) may be stale; the file system has the last word. A previous version is moved
     // aside to its kept copy first, so that at every moment it is either in place or kept, and
-    // the journal knows it before the new version arrives. A read-only file or a folder is never
-    // replaced. False when Target could not be placed; the new version is then still where it was.
+    // the journal knows it before the new version arrives: a read-only previous version is moved
+    // aside like any other (a rename needs no write access to the file), keeping its attributes
+    // for a rollback. A folder is never replaced. False when Target could not be placed; the new
+    // version is then still where it was.
     bool PlaceFile(const TMoveNewVersion& moveNewVersion, const std::string& target, uint32_t targetAttributes);
     // The same for a new version in the file Temporary, moved by name.
     bool PlaceFile(const std::string& temporary, const std::string& target, uint32_t targetAttributes);

@@ -10,6 +10,7 @@
 #include "FileStream.h"
 #include "Format.h"
 #include "PackageFormat.h"
+#include "ProductVersion.h"
 #include "Registry.h"
 #include "ShellNotify.h"
 #include "UFileProcs.h"
@@ -22,6 +23,17 @@ namespace {
 const char* const SInvalidVersion = "Invalid install file version";
 const char* const SNoRegistrationId =
     "Error in install file: the project has no id, so no uninstaller can be registered";
+const char* const SBadDisplayVersion =
+    "Error in install file: displayversion '%s' is not a version of dotted numbers such as 2.4.1";
+const char* const SOtherProduct =
+    "The folder %s holds the uninstaller of another product, %s (id %s); choose another folder";
+const char* const SUnreadableUninstallScript =
+    "WARNING: The uninstall script in %s cannot be read (%s); it is replaced";
+const char* const SDowngrade =
+    "Version %s of %s is installed; this package holds the older version %s. Uninstall the installed "
+    "version first, or run the package with /ALLOWDOWNGRADE";
+const char* const SEntryNotOurs =
+    "The entry %s in the list of installed programs belongs to the installation in %s; it stays";
 const char* const SCantEditPath = "You can't edit the path for this installation";
 const char* const SUnsupportedSubtag = "Unsupported subtag <%s> found in <%s>";
 const char* const SProjectName = "Project name: %s";
@@ -79,6 +91,15 @@ std::string ProposedFolder(const TXMLTag& root)
     return folder;
 }
 
+// The version shown in the list of installed programs is compared with the installed one's, so
+// a malformed one is refused before anything changes.
+void CheckDisplayVersion(const TXMLTag& root)
+{
+    const std::string version = root.GetParam("displayversion");
+    if (!version.empty() && !ProductVersion::IsValid(version))
+        throw EInstallError(FormatText(SBadDisplayVersion, {version}));
+}
+
 // The packaged files' total, in KB rounded up, as the list of installed programs expects it:
 // every file of every group counts, whether this run wrote it or kept an existing one.
 uint32_t PackagedSizeInKB(const TXMLTag& root)
@@ -100,14 +121,23 @@ std::string LibraryFile()
     return OwnModuleFileName();
 }
 
+// Names of files, folders and registry entries: Windows ignores the case of their letters.
+bool SameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
 bool IsSameFile(const std::string& a, const std::string& b)
 {
     const std::string fullA = FullPathName(a);
-    const std::string fullB = FullPathName(b);
-    return !fullA.empty() && fullA.size() == fullB.size() &&
-           std::equal(fullA.begin(), fullA.end(), fullB.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
+    return !fullA.empty() && SameName(fullA, FullPathName(b));
+}
+
+bool IsSameFolder(const std::string& a, const std::string& b)
+{
+    return IsSameFile(RemoveTrailingBackslash(a), RemoveTrailingBackslash(b));
 }
 
 }  // namespace
@@ -250,6 +280,7 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
     CheckVersion(root);
     if (LowByte(root.GetParamAsInt("uninstall")) != 0)
         CheckRegistrationId(root);
+    CheckDisplayVersion(root);
     Report(SProjectName, {root.GetParam("name")});
 
     std::string path = installPath;
@@ -277,6 +308,7 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
     root.SetParam("instpath", path);
     PathMacros->SetInstallPath(path);
     RequireFullInstallFolder(root, path, false, LowByte(root.GetParamAsInt("uninstall")) != 0);
+    CheckInstalledProducts(root);
     Report(SInstallationPath, {path});
     const TChangeJournal::TReportText report = [this](const std::string& text) { ReportText(text); };
     TChangeJournal::RecoverKilledRun(InstallFolder(), report, TChangeJournal::TRecovery::BeforeInstall);
@@ -338,13 +370,92 @@ void TInstaller::RegisterUninstaller()
     registry.WriteInteger("NoModify", 1);
     registry.WriteInteger("NoRepair", 1);
     registry.WriteString("QuietUninstallString", command);
+    WriteIdentity(registry);
 }
 
+// The product's identity, for the list of installed programs and deployment tools: each value
+// only when the script gives it, all as plain strings.
+void TInstaller::WriteIdentity(TRegistry& registry)
+{
+    const TXMLTag& root = script_.Root();
+    const struct {
+        const char* Param;
+        const char* Value;
+        bool IsPath;
+    } identity[] = {
+        {"displayversion", "DisplayVersion", false},
+        {"publisher", "Publisher", false},
+        {"displayicon", "DisplayIcon", true},
+        {"url", "URLInfoAbout", false},
+    };
+    for (const auto& item : identity) {
+        const std::string text = root.GetParam(item.Param);
+        if (!text.empty())
+            registry.WriteString(item.Value, item.IsPath ? PathMacros->ExpandMacros(text) : text);
+    }
+}
+
+// An entry that another installation of the same id registered since (a later version in
+// another folder) is that installation's: removing it would orphan it.
 void TInstaller::UnregisterUninstaller()
 {
+    const std::string location = RegisteredString("InstallLocation");
+    const std::string folder = InstallFolder();
+    if (!location.empty() && !IsSameFolder(location, folder)) {
+        Report(SEntryNotOurs, {script_.Root().GetParam("id"), location});
+        return;
+    }
     TRegistry registry;
     registry.SetRootKey(RegistrationRoot(script_.Root()));
     registry.DeleteKey(RegistrationKey());
+}
+
+// A string value of this id's entry in the list of installed programs; empty when absent.
+std::string TInstaller::RegisteredString(const std::string& name)
+{
+    TRegistry registry;
+    registry.SetRootKey(RegistrationRoot(script_.Root()));
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    if (!registry.OpenKey(RegistrationKey(), false) || !registry.ReadValue(name, type, data) ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return std::string();
+    const std::string text(data.begin(), data.end());
+    return text.substr(0, text.find('\0'));
+}
+
+// Before anything changes: a folder that holds another product's uninstaller is refused (its
+// script would be replaced and the other product orphaned), and so is an older version over a
+// newer one unless the caller allows it. Called before the folder is reported, so a warning
+// stands right after the project's name.
+void TInstaller::CheckInstalledProducts(const TXMLTag& root)
+{
+    const std::string folder = InstallFolder();
+    const std::string otherScript = folder + UninstallScriptName;
+    if (!folder.empty() && GetPathAttributes(otherScript) != NoAttributes) {
+        TXMLFile other(PackageFormat::ScriptRootName);
+        try {
+            TFileStream stream(otherScript, TFileStream::Mode::OpenRead);
+            other.LoadFromStream(stream);
+            const std::string otherId = other.Root().GetParam("id");
+            if (!SameName(otherId, root.GetParam("id")))
+                throw EInstallError(
+                    FormatText(SOtherProduct, {RemoveTrailingBackslash(folder), other.Root().GetParam("name"), otherId}));
+        } catch (const EInstallError&) {
+            throw;
+        } catch (const Exception& error) {
+            // A damaged script removes nothing and names no product: replacing it repairs it.
+            Report(SUnreadableUninstallScript, {RemoveTrailingBackslash(folder), error.Message()});
+        }
+    }
+    if (LowByte(root.GetParamAsInt("uninstall")) == 0 || AllowDowngrade)
+        return;
+    const std::string installed = RegisteredString("DisplayVersion");
+    const std::string version = root.GetParam("displayversion");
+    if (!version.empty() && ProductVersion::IsValid(installed) && ProductVersion::Compare(version, installed) < 0) {
+        resultCode_ = ResultOtherVersionInstalled;
+        throw EInstallError(FormatText(SDowngrade, {installed, root.GetParam("name"), version}));
+    }
 }
 
 void RaiseUnsupportedSubtag(const TXMLTag& tag, const TXMLTag& parent)

@@ -55,6 +55,14 @@ public:
 
     TMessageEvent OnMessage;      // null: nothing is reported
     TQueryPathEvent OnQueryPath;  // null: the proposed folder is taken without asking
+    bool AllowDowngrade = false;  // an older version may replace a newer one
+
+    // What the run asks its caller to end with besides success or failure, as deployment tools
+    // read it: 0 nothing, ResultRestartRequired after a success, ResultOtherVersionInstalled
+    // after a refusal.
+    static constexpr int ResultRestartRequired = 3010;
+    static constexpr int ResultOtherVersionInstalled = 1638;
+    int ResultCode() const { return resultCode_; }
 
     void InstallFromScript(const std::string& scriptFile, const std::string& dataFile,
                            const std::string& installPath);
@@ -86,6 +94,9 @@ private:
     void UninstallProject(TXMLTag& root);
     void RegisterUninstaller();
     void UnregisterUninstaller();
+    void WriteIdentity(TRegistry& registry);
+    std::string RegisteredString(const std::string& name);
+    void CheckInstalledProducts(const TXMLTag& root);
     // Hands each subtag of the root to its handler of the install or the uninstall run.
     void DispatchSubtags(TXMLTag& root, TElementHandler TElementKind::*run);
     std::string InstallFolder() const;
@@ -156,6 +167,7 @@ private:
     TChangeJournal journal_;
     bool environmentChanged_ = false;
     bool associationsChanged_ = false;
+    int resultCode_ = 0;
 };
 
 // "Unsupported subtag <%s> found in <%s>": an element stands where its name is not allowed.

@@ -20,6 +20,7 @@ const char* const SUnknownRegDataType = "Encountered unknown registry data type"
 const char* const SNoBinaryData = "No data for binary registry entry";
 const char* const SInvalidBinaryData = "Invalid binary data definition string";
 const char* const SBinaryDataLength = "Binary definition string has incorrect length";
+const char* const SKeepingValue = "  Keeping existing value: %s";
 const char* const SRegKeyWithoutName = "Error in install file: a <regkey> in %s has no name";
 
 // The value kinds of <regdata>, chosen by the low 7 bits of its type; 5 to 127 write nothing.
@@ -107,6 +108,13 @@ bool IsOpenKey(const TRegistry& registry, const std::string& keyPath)
     return registry.HasOpenKey() && keyPath.size() > 1 && registry.CurrentPath() == keyPath.substr(1);
 }
 
+bool HasValue(const TRegistry& registry, const std::string& name)
+{
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    return registry.ReadValue(name, type, data);
+}
+
 }  // namespace
 
 void TInstaller::InstallRegRootKey(TXMLTag& tag)
@@ -154,6 +162,11 @@ void TInstaller::InstallRegData(TXMLTag& tag, TRegistry& registry, const std::st
         throw EInstallError(FormatText(SCantOpenRegKey, {keyPath}));
     const int32_t kind = tag.GetParamAsInt("type") & KindMask;
     const std::string valueName = tag.GetParam("name");
+    // A default that the user may have changed since: an existing value is the user's and stays.
+    if (kind != KindUnknown && FlagIsOn(tag.GetParamAsInt("keepexisting")) && HasValue(registry, valueName)) {
+        Report(SKeepingValue, {valueName.empty() ? "(default)" : valueName});
+        return;
+    }
     switch (kind) {
     case KindUnknown:
         throw EInstallError(SUnknownRegDataType);

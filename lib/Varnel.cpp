@@ -22,6 +22,20 @@ const char* const SUnexpectedError = "Unexpected internal error";
 TMsgProc MsgProc = nullptr;
 TQueryProc QueryProc = nullptr;
 std::string ErrorText;
+uint32_t RunOptions = 0;
+int32_t LastRunResult = 0;
+
+// Keeps the run's result code for RunResult, whichever way the run ends.
+class TResultKeeper {
+public:
+    explicit TResultKeeper(const TInstaller& installer) : installer_(installer) { LastRunResult = 0; }
+    ~TResultKeeper() { LastRunResult = installer_.ResultCode(); }
+    TResultKeeper(const TResultKeeper&) = delete;
+    TResultKeeper& operator=(const TResultKeeper&) = delete;
+
+private:
+    const TInstaller& installer_;
+};
 
 std::string FromCString(const char* text)
 {
@@ -87,8 +101,10 @@ VarnelBool VARNEL_CALL Install(const char* scriptFile, const char* dataFile, con
 {
     return Guarded([&] {
         TInstaller installer;
+        TResultKeeper keeper(installer);
         installer.OnMessage = RelayMessage;
         installer.OnQueryPath = RelayQueryPath;
+        installer.AllowDowngrade = (RunOptions & VarnelOptionAllowDowngrade) != 0;
         installer.InstallFromScript(FromCString(scriptFile), FromCString(dataFile),
                                     FromCString(installPath));
     });
@@ -98,6 +114,7 @@ VarnelBool VARNEL_CALL UnInstall(const char* scriptFile)
 {
     return Guarded([&] {
         TInstaller installer;
+        TResultKeeper keeper(installer);
         installer.OnMessage = RelayMessage;
         installer.UninstallFromScript(FromCString(scriptFile));
     });
@@ -116,6 +133,16 @@ void VARNEL_CALL SetMsgProc(TMsgProc proc)
 void VARNEL_CALL SetQueryProc(TQueryProc proc)
 {
     QueryProc = proc;
+}
+
+int32_t VARNEL_CALL RunResult()
+{
+    return LastRunResult;
+}
+
+void VARNEL_CALL SetRunOptions(uint32_t options)
+{
+    RunOptions = options;
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)

@@ -16,6 +16,8 @@ namespace {
 const char* const SStubNotConsole = "%s is not a console program: give Install.exe as the stub";
 const char* const SStubIsUninstaller = "%s links Varnel.dll, as UnInstall.exe does: give the kit's Install.exe "
                                        "as the stub";
+const char* const SStubNotInstaller = "%s is not the kit's Install.exe (it lacks the kit's mark): give Install.exe "
+                                      "as the stub";
 const char* const SStubCarriesPackage = "%s already carries a package: give the bare Install.exe as the stub";
 const char* const SLibraryNotDll = "%s is not a library: give Varnel.dll as the library";
 const char* const SLibraryLacksExport = "%s does not export %s: give Varnel.dll as the library";
@@ -200,6 +202,13 @@ void TPackageWriter::CheckStub(const TPeImage& stub)
         if (resources.Find(TResourceKey::FromId(PackageFormat::ResourceType), TResourceKey::FromId(id),
                            TResourceKey::FromId(PackageFormat::NeutralLanguage)) != nullptr)
             throw EPackaging(FormatText(SStubCarriesPackage, {stub.Name()}));
+    const TResourceData* mark = resources.Find(TResourceKey::FromId(PackageFormat::ResourceType),
+                                               TResourceKey::FromId(PackageFormat::StubMarkResource),
+                                               TResourceKey::FromId(PackageFormat::NeutralLanguage));
+    const std::string expected = PackageFormat::StubMark;
+    if (mark == nullptr || mark->Data.size() < expected.size() ||
+        !std::equal(expected.begin(), expected.end(), mark->Data.begin()))
+        throw EPackaging(FormatText(SStubNotInstaller, {stub.Name()}));
 }
 
 void TPackageWriter::CheckLibrary(const TPeImage& library)

@@ -7,6 +7,7 @@
 #include "Format.h"
 #include "MemoryStream.h"
 #include "PackageFormat.h"
+#include "ProductVersion.h"
 #include "ProjectLoader.h"
 #include "ProjectText.h"
 #include "UXMLFile.h"
@@ -40,6 +41,8 @@ const char* const SUnknownMacro = "\"%s\" begins with %s, which is not one of th
 const char* const SNotMacroChoice = "\"%s\": '%s' is neither an integer nor all";
 const char* const SPerUserNeedsAdmin = "a package for one user (peruser) has no administrator rights, "
                                        "which %s needs";
+const char* const SBadDisplayVersion = "\"displayversion\" '%s' is not a version of dotted numbers such as "
+                                       "2.4.1: every install refuses the script";
 const char* const SNoFolderChosen = "\"instpathedit\" is %s and \"uninstall\" is set: without a folder on the "
                                     "command line the install fails (\"The installation folder must be a full "
                                     "path\"); use 0, 1 or 2";
@@ -71,6 +74,7 @@ const char* const KnownMacros[] = {"[install path]", "[program files]", "[window
 // What a parameter holds, and so how its value is checked.
 enum class TKind {
     String,
+    DisplayVersion,  // dotted numbers
     Path,         // may begin with a macro
     Integer,      // any 32-bit integer
     Flag,         // integer whose low 8 bits say off (0) or on
@@ -107,12 +111,22 @@ const std::vector<TElementRule>& Rules()
           {"instpath", TKind::Path, {}, false, ""},
           {"instpathedit", TKind::Choice, {0, 1, 2}, false, "takes the caller's folder unchanged and an empty one when none is given"},
           {"uninstall", TKind::Flag, {}, false, ""},
-          {PackageFormat::PerUserParam, TKind::Flag, {}, false, ""}}},
+          {PackageFormat::PerUserParam, TKind::Flag, {}, false, ""},
+          {"displayversion", TKind::DisplayVersion, {}, false, ""},
+          {"publisher", TKind::String, {}, false, ""},
+          {"displayicon", TKind::Path, {}, false, ""},
+          {"url", TKind::String, {}, false, ""},
+          {"codepage", TKind::String, {}, false, ""},
+          {"sourceattr", TKind::String, {}, false, ""}}},
         {"group", {"file"},
          {{"name", TKind::String, {}, false, ""},
           {"path", TKind::Path, {}, false, ""},
           {"filedeletion", TKind::Choice, {0, 1, 2}, false, "deletes no file at uninstall"},
-          {"dirdeletion", TKind::Choice, {0, 1, 2}, false, "leaves the folder at uninstall"}}},
+          {"dirdeletion", TKind::Choice, {0, 1, 2}, false, "leaves the folder at uninstall"},
+          // The builder's own, gone once it has packed the folder; known here for the hints.
+          {PackageFormat::SourceParam, TKind::String, {}, false, ""},
+          {"include", TKind::String, {}, false, ""},
+          {"exclude", TKind::String, {}, false, ""}}},
         {"file", {},
          {{PackageFormat::SourceParam, TKind::String, {}, false, ""},
           {"pos", TKind::BuilderFilled, {}, false, ""},
@@ -127,7 +141,8 @@ const std::vector<TElementRule>& Rules()
         {"regdata", {},
          {{"name", TKind::String, {}, false, ""},
           {"type", TKind::ValueType, {}, false, ""},
-          {"expmacros", TKind::MacroFlag, {}, false, ""}}},
+          {"expmacros", TKind::MacroFlag, {}, false, ""},
+          {"keepexisting", TKind::Flag, {}, false, ""}}},
         {"run", {"cmd"},
          {{"uninstall", TKind::Choice, {0, 1}, false, "runs the program in neither run"},
           {"path", TKind::Path, {}, false, ""},
@@ -350,6 +365,9 @@ private:
         }
         switch (param->Kind) {
         case TKind::String: return;
+        case TKind::DisplayVersion:
+            if (!ProductVersion::IsValid(value)) Error(tag, FormatText(SBadDisplayVersion, {value}));
+            return;
         case TKind::Path: CheckMacro(tag, name, value); return;
         case TKind::BuilderFilled: Warning(tag, FormatText(SBuilderFills, {name})); return;
         case TKind::MacroFlag:

@@ -15,6 +15,7 @@ namespace {
 const char* const SUninstallTitle = "Pakvane Uninstall Program v2";
 const char* const SSuccessPrefix = "Success: ";
 const char* const SUninstallFailedPrefix = "Uninstall failed: ";
+const char* const SRestartToFinish = "Restart Windows to finish: files in use are removed at the next restart";
 
 std::string LastErrorText()
 {
@@ -28,8 +29,10 @@ int RunUninstall(const std::string& scriptPath)
     SetMsgProc(ConsoleMessage);
     const bool succeeded = UnInstall(scriptPath.c_str()) != 0;
     StandardConsole().WriteLine((succeeded ? SSuccessPrefix : SUninstallFailedPrefix) + LastErrorText());
+    const int exitCode = RunExitCode(succeeded, RunResult());
+    if (exitCode == ExitRestartRequired) StandardConsole().WriteLine(SRestartToFinish);
     WaitForReturn();
-    return succeeded ? ExitSucceeded : ExitRunFailed;
+    return exitCode;
 }
 }
 

@@ -126,7 +126,7 @@ int RunAsCopy(const TCopyLink& link, const TUninstallRun& uninstall)
     }
     ReportOutcome(link, exitCode);
     const bool originalEnded = IsProcessHandle(link.Original) && WaitForProcessEnd(link.Original, OriginalEndTimeoutMs);
-    if (exitCode == ExitSucceeded && originalEnded) RemoveOriginal(link.InstallFolder);
+    if (IsSuccessExit(exitCode) && originalEnded) RemoveOriginal(link.InstallFolder);
     // Only a folder made for a copy is handed to the restart, never one typed on a command line.
     const std::string ownFolder = ProgramFolder();
     if (originalEnded && IsPrivateFolder(ownFolder)) RemoveFolderAndFilesAtRestart(ownFolder);

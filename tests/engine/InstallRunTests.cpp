@@ -358,3 +358,147 @@ TEST_F(InstallRun, UninstallSkipsLicenceElements)
     EXPECT_EQ(lib.UnInstall(uninstallScript.c_str()), VarnelTrue) << lib.ErrorStr();
     EXPECT_EQ(VarnelLibrary::messages, (std::vector<std::string>{"Uninstalling Project: L", "  from: "}));
 }
+
+// The product's identity goes into its entry as plain strings, each only when given; the icon
+// is a path whose macros are expanded.
+TEST_F(InstallRun, RegistersTheIdentityValuesTheScriptGives)
+{
+    const std::string folder = scratch / "Identity";
+    const std::string key = std::string(UninstallKey) + "VarnelIdentity";
+    const std::string identity[][2] = {
+        {"DisplayVersion", "2.4.1"},
+        {"Publisher", "Example Works"},
+        {"DisplayIcon", folder + "\\app.exe,0"},
+        {"URLInfoAbout", "https://example.com/app"},
+    };
+    WriteScript(RootTag("version=\"205\" id=\"VarnelIdentity\" name=\"Identity\" instpathedit=\"1\" uninstall=\"1\" "
+                        "displayversion=\"2.4.1\" publisher=\"Example Works\" displayicon=\"[Install Path]\\app.exe,0\" "
+                        "url=\"https://example.com/app\""));
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ASSERT_EQ(RunInstall(folder), VarnelTrue) << lib.ErrorStr();
+    for (const auto& value : identity) {
+        EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, key, value[0]), (RegValue{REG_SZ, value[1] + '\0'}))
+            << value[0];
+    }
+    ASSERT_EQ(lib.UnInstall((folder + "\\UnInstall.xml").c_str()), VarnelTrue) << lib.ErrorStr();
+
+    // Without them, the entry holds none of these values.
+    WriteScript(RootTag("version=\"205\" id=\"VarnelIdentity\" name=\"Identity\" instpathedit=\"1\" uninstall=\"1\""));
+    ASSERT_EQ(RunInstall(folder), VarnelTrue) << lib.ErrorStr();
+    for (const auto& value : identity)
+        EXPECT_FALSE(ReadRegistryValue(HKEY_LOCAL_MACHINE, key, value[0]).has_value()) << value[0];
+    ASSERT_EQ(lib.UnInstall((folder + "\\UnInstall.xml").c_str()), VarnelTrue) << lib.ErrorStr();
+}
+
+TEST_F(InstallRun, RefusesADisplayVersionThatIsNotDottedNumbers)
+{
+    for (const char* version : {"2.4.x", "v2", "2..4", "2.4.", ".1", "1.2.3 beta", "1234567890"}) {
+        SCOPED_TRACE(version);
+        StartAfresh();
+        WriteScript(RootTag(std::string("version=\"205\" id=\"VarnelBadVersion\" name=\"V\" instpathedit=\"1\" "
+                                        "uninstall=\"1\" displayversion=\"") + version + "\""));
+        EXPECT_EQ(RunInstall(scratch.Path()), VarnelFalse);
+        EXPECT_EQ(lib.ErrorStr(), std::string("Error in install file: displayversion '") + version +
+                                      "' is not a version of dotted numbers such as 2.4.1");
+        EXPECT_TRUE(VarnelLibrary::messages.empty());
+        EXPECT_FALSE(FileExists(scratch / "UnInstall.xml"));
+        EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(UninstallKey) + "VarnelBadVersion"));
+    }
+}
+
+// A folder that holds another product's uninstaller is refused before anything changes, naming
+// that product; the same id is the same product.
+TEST_F(InstallRun, RefusesAFolderHoldingAnotherProductsUninstaller)
+{
+    const std::string folder = scratch / "Shared";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string other = "<qiv version=\"205\" id=\"VarnelOtherProduct\" name=\"Other Product\" instpath=\"" +
+                              folder + "\"></qiv>\r\n";
+    WriteWholeFile(folder + "\\UnInstall.xml", other);
+    const std::string body = "<group path=\"[Install Path]\"><file pos=\"0\" size=\"2\">a.txt</file></group>\r\n";
+    WriteScript(Qiv("version=\"205\" id=\"VarnelThisProduct\" name=\"This\" instpathedit=\"1\" uninstall=\"1\"", body), "ok");
+    EXPECT_EQ(RunInstall(folder), VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), "The folder " + folder +
+                                  " holds the uninstaller of another product, Other Product (id VarnelOtherProduct); "
+                                  "choose another folder");
+    EXPECT_EQ(VarnelLibrary::messages, std::vector<std::string>{"Project name: This"});
+    EXPECT_EQ(ReadWholeFile(folder + "\\UnInstall.xml"), other);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"UnInstall.xml"});
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(UninstallKey) + "VarnelThisProduct"));
+
+    // A damaged script names no product and removes nothing: it is replaced, with a warning.
+    WriteWholeFile(folder + "\\UnInstall.xml", "<qiv version=\"205\"");
+    ASSERT_EQ(RunInstall(folder), VarnelTrue) << lib.ErrorStr();
+    ASSERT_GE(VarnelLibrary::messages.size(), 2u);
+    EXPECT_EQ(VarnelLibrary::messages[1].rfind("WARNING: The uninstall script in " + folder + " cannot be read (", 0), 0u)
+        << VarnelLibrary::messages[1];
+    EXPECT_EQ(ReadWholeFile(folder + "\\a.txt"), "ok");
+
+    // The same id, in any case of its letters, installs over it.
+    WriteWholeFile(folder + "\\UnInstall.xml", "<qiv version=\"205\" id=\"varnelthisproduct\" name=\"This\"></qiv>\r\n");
+    ASSERT_EQ(RunInstall(folder), VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(ReadWholeFile(folder + "\\a.txt"), "ok");
+    ASSERT_EQ(lib.UnInstall((folder + "\\UnInstall.xml").c_str()), VarnelTrue) << lib.ErrorStr();
+}
+
+// An uninstaller removes the entry of its id only when the entry names its own folder: a later
+// installation of the same id elsewhere keeps its entry.
+TEST_F(InstallRun, UninstallKeepsAnEntryThatNamesAnotherFolder)
+{
+    const std::string id = "VarnelEntryOwner";
+    const std::string key = std::string(UninstallKey) + id;
+    const std::string first = scratch / "First", second = scratch / "Second";
+    for (const std::string& folder : {first, second}) CreateDirectoryA(folder.c_str(), nullptr);
+    WriteScript(RootTag("version=\"205\" id=\"" + id + "\" name=\"Owner\" instpathedit=\"1\" uninstall=\"1\""));
+    ASSERT_EQ(RunInstall(first), VarnelTrue) << lib.ErrorStr();
+    ASSERT_EQ(RunInstall(second), VarnelTrue) << lib.ErrorStr();
+
+    VarnelLibrary::messages.clear();
+    ASSERT_EQ(lib.UnInstall((first + "\\UnInstall.xml").c_str()), VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(VarnelLibrary::messages,
+              (std::vector<std::string>{"Uninstalling Project: Owner", "  from: " + first,
+                                        "The entry " + id + " in the list of installed programs belongs to the "
+                                        "installation in " + second + "; it stays"}));
+    EXPECT_FALSE(FileExists(first + "\\UnInstall.xml"));
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "InstallLocation"), second);
+
+    ASSERT_EQ(lib.UnInstall((second + "\\UnInstall.xml").c_str()), VarnelTrue) << lib.ErrorStr();
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, key));
+}
+
+// An older version over a newer one is refused before anything changes, naming both versions,
+// with Windows Installer's code for it; the option allows it, and the same or a newer version
+// installs as usual.
+TEST_F(InstallRun, RefusesADowngradeUnlessAllowed)
+{
+    const std::string id = "VarnelDowngrade";
+    const std::string key = std::string(UninstallKey) + id;
+    const std::string folder = scratch / "Versions";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    auto install = [&](const std::string& version) {
+        const std::string param = version.empty() ? "" : " displayversion=\"" + version + "\"";
+        WriteScript(RootTag("version=\"205\" id=\"" + id + "\" name=\"Versions\" instpathedit=\"1\" uninstall=\"1\"" + param));
+        return RunInstall(folder);
+    };
+    ASSERT_EQ(install("2.10"), VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(lib.RunResult(), 0);
+
+    EXPECT_EQ(install("2.9.5"), VarnelFalse);
+    EXPECT_STREQ(lib.ErrorStr(), "Version 2.10 of Versions is installed; this package holds the older version 2.9.5. "
+                                 "Uninstall the installed version first, or run the package with /ALLOWDOWNGRADE");
+    EXPECT_EQ(lib.RunResult(), VarnelResultOtherVersion);
+    EXPECT_EQ(VarnelLibrary::messages, std::vector<std::string>{"Project name: Versions"});
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "DisplayVersion"), "2.10");
+
+    for (const char* same : {"2.10", "2.10.0", "3", ""}) {
+        SCOPED_TRACE(same);
+        EXPECT_EQ(install(same), VarnelTrue) << lib.ErrorStr();
+        EXPECT_EQ(lib.RunResult(), 0);
+    }
+    ASSERT_EQ(install("3"), VarnelTrue) << lib.ErrorStr();
+    lib.SetRunOptions(VarnelOptionAllowDowngrade);
+    EXPECT_EQ(install("1.0"), VarnelTrue) << lib.ErrorStr();
+    lib.SetRunOptions(0);
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "DisplayVersion"), "1.0");
+    ASSERT_EQ(lib.UnInstall((folder + "\\UnInstall.xml").c_str()), VarnelTrue) << lib.ErrorStr();
+}

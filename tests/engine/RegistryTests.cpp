@@ -180,6 +180,49 @@ TEST_F(Registry, ValueWithoutNameIsTheKeysDefaultAndAnotherValueReplacesIt)
     EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, key, "Same"), Dword(5));
 }
 
+// A default setting: written only when the value is not there yet, so a value the user changed
+// survives the next install; a value written anyway is rolled back as usual.
+TEST_F(Registry, KeepExistingWritesOnlyAnAbsentValue)
+{
+    const std::string key = "Software\\VarnelTests\\Settings";
+    ScratchKey cleanup(HKEY_CURRENT_USER, key);
+    const std::string body = CurrentUserKeys("<regkey name=\"Software\\VarnelTests\\Settings\" deletable=\"1\">\r\n"
+                                             "<regdata name=\"Theme\" type=\"1\" keepexisting=\"1\">light</regdata>\r\n"
+                                             "<regdata type=\"3\" keepexisting=\"1\">7</regdata>\r\n"
+                                             "<regdata name=\"Build\" type=\"1\" keepexisting=\"256\">12</regdata>\r\n"
+                                             "</regkey>\r\n");
+    WriteScript(Script(body));
+    ASSERT_TRUE(Install()) << Error();
+    EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, key, "Theme"), String("light"));
+    EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, key, ""), Dword(7));
+
+    // The user's choices stay; a flag whose low byte is 0 writes as always.
+    WriteRegistryValue(HKEY_CURRENT_USER, key, "Theme", String("dark"));
+    WriteRegistryValue(HKEY_CURRENT_USER, key, "", String("user's"));
+    WriteRegistryValue(HKEY_CURRENT_USER, key, "Build", String("11"));
+    ASSERT_TRUE(Install()) << Error();
+    EXPECT_EQ(Reported(), (std::vector<std::string>{"  Reg key: \\Software\\VarnelTests\\Settings",
+                                                    "  Keeping existing value: Theme",
+                                                    "  Keeping existing value: (default)"}));
+    EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, key, "Theme"), String("dark"));
+    EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, key, ""), String("user's"));
+    EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, key, "Build"), String("12"));
+
+    // A failed run takes back a default it wrote and leaves the kept value alone.
+    DeleteRegistryTree(HKEY_CURRENT_USER, key);
+    CreateRegistryKey(HKEY_CURRENT_USER, key);
+    WriteRegistryValue(HKEY_CURRENT_USER, key, "Theme", String("dark"));
+    WriteScript(Script(body + "<run path=\"C:\\Varnel\\missing\">absent.exe</run>\r\n"));
+    EXPECT_FALSE(Install());
+    EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, key, "Theme"), String("dark"));
+    EXPECT_FALSE(ReadRegistryValue(HKEY_CURRENT_USER, key, "").has_value());
+    EXPECT_FALSE(ReadRegistryValue(HKEY_CURRENT_USER, key, "Build").has_value());
+
+    // The uninstall deletes the key, the kept values with it.
+    ASSERT_TRUE(Uninstall(Script(body))) << Error();
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, key));
+}
+
 // Each nested key closes the open key when it ends; the value after it goes back to its own key.
 TEST_F(Registry, ValueAfterANestedKeyLandsInItsOwnKey)
 {

@@ -466,6 +466,38 @@ TEST_F(Rollback, UninstallScriptWithoutItsFolderNamesTheScript)
               (std::vector<std::string>{"Rolling back: " + other + "\\product.txt", "Rolling back: " + other}));
 }
 
+// A read-only file (of an earlier version, or made so by the user) is replaced when the overwrite
+// rule says so, and takes the package's attributes; a failed run puts it back read-only.
+TEST_F(Rollback, ReadOnlyTargetIsReplacedAndPutBackOnFailure)
+{
+    BlobBuilder blob;
+    const int32_t newText = blob.AddStored("new version");
+    const std::string date = std::to_string(DosDateTime(2030, 1, 1, 10, 0, 0));
+    const std::string group = "<group name=\"One\" path=\"[Install Path]\">\r\n" +
+                              FileTag(newText, 11, "always.txt", "attr=\"32\"") +
+                              FileTag(newText, 11, "newer.txt", "overwrite=\"2\" attr=\"33\" date=\"" + date + "\"") +
+                              FileTag(newText, 11, "absent.txt", "overwrite=\"1\" attr=\"32\"") + "</group>\r\n";
+    const DWORD readOnly = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE;
+    for (const char* name : {"always.txt", "newer.txt", "absent.txt"})
+        WriteFileWithTime(app + "\\" + name, "old version", readOnly);
+    const FileState before = StateOf(app + "\\always.txt");
+
+    ASSERT_EQ(Install(group + FailingElement, blob.Bytes()), VarnelFalse);
+    EXPECT_STREQ(lib.ErrorStr(), FailingElementError);
+    for (const char* name : {"always.txt", "newer.txt", "absent.txt"})
+        EXPECT_EQ(StateOf(app + "\\" + name), before) << name;
+    EXPECT_EQ(FolderEntries(app), (std::vector<std::string>{"absent.txt", "always.txt", "newer.txt"}));
+
+    ASSERT_EQ(Install(group, blob.Bytes()), VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(ReadWholeFile(app + "\\always.txt"), "new version");
+    EXPECT_EQ(FileAttributes(app + "\\always.txt"), static_cast<uint32_t>(FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(ReadWholeFile(app + "\\newer.txt"), "new version");
+    EXPECT_EQ(FileAttributes(app + "\\newer.txt"), static_cast<uint32_t>(readOnly));
+    EXPECT_EQ(ReadWholeFile(app + "\\absent.txt"), "old version") << "overwrite 1 keeps an existing file";
+    EXPECT_EQ(FolderEntries(app), (std::vector<std::string>{"absent.txt", "always.txt", "newer.txt"}));
+    for (const char* name : {"newer.txt", "absent.txt"}) SetFileAttributesA((app + "\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // The journal of a run is a file, read back from its end: a run that fails after thousands of
 // files (far more than one read block of records) undoes each of them, the last first.
 TEST_F(Rollback, FailureAfterManyFilesUndoesEveryOneInReverseOrder)

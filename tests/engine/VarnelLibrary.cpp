@@ -27,6 +27,8 @@ void VarnelLibrary::Load()
     ErrorStr = FindExportAs<TErrorStrProc>(module_.get(), "ErrorStr");
     SetMsgProc = FindExportAs<TSetMsgProcProc>(module_.get(), "SetMsgProc");
     SetQueryProc = FindExportAs<TSetQueryProcProc>(module_.get(), "SetQueryProc");
+    RunResult = FindExportAs<TRunResultProc>(module_.get(), RunResultExportName);
+    SetRunOptions = FindExportAs<TSetRunOptionsProc>(module_.get(), SetRunOptionsExportName);
 }
 
 void VarnelLibrary::Reload()
@@ -38,6 +40,8 @@ void VarnelLibrary::Reload()
     ErrorStr = nullptr;
     SetMsgProc = nullptr;
     SetQueryProc = nullptr;
+    RunResult = nullptr;
+    SetRunOptions = nullptr;
     Load();
 }
 

@@ -20,6 +20,8 @@ public:
     TErrorStrProc ErrorStr = nullptr;
     TSetMsgProcProc SetMsgProc = nullptr;
     TSetQueryProcProc SetQueryProc = nullptr;
+    TRunResultProc RunResult = nullptr;
+    TSetRunOptionsProc SetRunOptions = nullptr;
 
     // Registers both recording callbacks.
     void RecordCallbacks();

@@ -1,4 +1,4 @@
-// A stand-in for Varnel.dll with the same five exports, for testing the front ends alone. Its
+// A stand-in for Varnel.dll with the same exports, for testing the front ends alone. Its
 // "script" is a list of commands, one a line, that say what the run does:
 //   message TEXT        report TEXT through the message callback
 //   arguments           report the strings the run received
@@ -13,6 +13,8 @@
 //   rendezvous FOLDER   leave a file of this process in FOLDER and wait (at most 20 seconds) until
 //                       another process has left one too; report "Met" or "Alone"
 //   remove-script       delete the script, as a successful uninstall run does
+//   result CODE         the run's result code, which RunResult gives afterwards
+//   options             report "Options N" with the options SetRunOptions gave
 // A script that cannot be opened fails with "Cannot open file %s".
 #define VARNEL_BUILDING_LIBRARY
 #include "VarnelImports.h"
@@ -29,6 +31,8 @@ namespace {
 TMsgProc MsgProc = nullptr;
 TQueryProc QueryProc = nullptr;
 std::string ErrorText;
+int32_t ResultCode = 0;
+uint32_t Options = 0;
 
 void Report(const std::string& text)
 {
@@ -105,6 +109,7 @@ VarnelBool Run(const char* scriptFile, const char* dataFile, const char* install
         return VarnelFalse;
     }
     bool removeScript = false;
+    ResultCode = 0;
     std::string line;
     while (std::getline(script, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -122,6 +127,8 @@ VarnelBool Run(const char* scriptFile, const char* dataFile, const char* install
         if (command == "security") Report("Folder security: " + OwnFolderSecurity());
         if (command == "rendezvous") Report(Rendezvous(argument) ? "Met" : "Alone");
         if (command == "remove-script") removeScript = true;
+        if (command == "result") ResultCode = std::stoi(argument);
+        if (command == "options") Report("Options " + std::to_string(Options));
         if (command == "fail") {
             ErrorText = argument;
             return VarnelFalse;
@@ -147,5 +154,9 @@ VARNEL_API const char* VARNEL_CALL ErrorStr() { return ErrorText.c_str(); }
 VARNEL_API void VARNEL_CALL SetMsgProc(TMsgProc proc) { MsgProc = proc; }
 
 VARNEL_API void VARNEL_CALL SetQueryProc(TQueryProc proc) { QueryProc = proc; }
+
+VARNEL_API int32_t VARNEL_CALL RunResult() { return ResultCode; }
+
+VARNEL_API void VARNEL_CALL SetRunOptions(uint32_t options) { Options = options; }
 
 }  // extern "C"

@@ -156,6 +156,17 @@ TEST_F(InstallProgram, RunReportsOutcomeWithItsExitCodeAndLeavesNothing)
         {"failure", "message Working\r\nfail Disk full\r\nmessage never\r\n", "", "",
          "Working\r\nInstall failed: Disk full\r\n", 1},
         {"failure with empty error text", "fail\r\n", "", "", "Install failed: \r\n", 1},
+        {"a success that a restart finishes", "message Done\r\nresult 3010\r\n", "", "",
+         "Done\r\nSuccess\r\nRestart Windows to finish: files in use are replaced at the next restart\r\n", 3010},
+        {"a newer version installed", "result 1638\r\nfail Version 2 of App is installed\r\n", "", "",
+         "Install failed: Version 2 of App is installed\r\n", 1638},
+        {"other result codes change nothing", "result 5\r\n", "", "", "Success\r\n", 0},
+        {"no option by default", "options\r\n", "", "", "Options 0\r\nSuccess\r\n", 0},
+        {"/ALLOWDOWNGRADE in any case, before or after the folder", "options\r\narguments\r\n",
+         "/allowDowngrade C:\\Tool", "",
+         "Options 1\r\nScript [<private>\\UnInstall.xml] data [<private>\\Install.xml] path [C:\\Tool]\r\nSuccess\r\n", 0},
+        {"/ALLOWDOWNGRADE after the folder", "options\r\narguments\r\n", "C:\\Tool /ALLOWDOWNGRADE", "",
+         "Options 1\r\nScript [<private>\\UnInstall.xml] data [<private>\\Install.xml] path [C:\\Tool]\r\nSuccess\r\n", 0},
         {"the files lie in a private folder, no argument gives an empty folder", "arguments\r\n", "", "",
          "Script [<private>\\UnInstall.xml] data [<private>\\Install.xml] path []\r\nSuccess\r\n", 0},
         {"an empty argument gives an empty folder", "arguments\r\n", "\"\"", "",
@@ -204,17 +215,19 @@ TEST_F(InstallProgram, CommandLineOptionsAndRelativeFoldersBeforeAnythingIsExtra
     const std::string usage =
         "Installs the product that this program carries.\r\n"
         "\r\n"
-        "Usage: Install.exe [folder]\r\n"
+        "Usage: Install.exe [folder] [/ALLOWDOWNGRADE]\r\n"
         "  folder          the installation folder, a full path such as C:\\Programs\\Product or\r\n"
         "                  \\\\server\\share\\Product, in double quotes when it holds blanks.\r\n"
         "                  Without it the package proposes a folder and may ask for one.\r\n"
+        "  /ALLOWDOWNGRADE install even when a newer version of the product is installed.\r\n"
         "  /?, -h, --help  show this text.\r\n"
         "\r\n"
-        "Exit codes: 0 installed; 1 the installation failed; 2 the installer could not run or\r\n"
-        "refused its command line; any other number: an input or output error (the system's\r\n"
-        "error code).\r\n";
+        "Exit codes: 0 installed; 3010 installed, a restart finishes it (files in use are\r\n"
+        "replaced then); 1 the installation failed; 1638 refused, a newer version is installed;\r\n"
+        "2 the installer could not run or refused its command line; any other number: an input\r\n"
+        "or output error (the system's error code).\r\n";
     const auto unknown = [](const std::string& option) {
-        return FatalOutput("Unknown option " + option + ": the only argument is the installation folder (or /? for help)");
+        return FatalOutput("Unknown option " + option + ": the arguments are the installation folder and /ALLOWDOWNGRADE (or /? for help)");
     };
     struct Case {
         std::string Arguments;

@@ -77,6 +77,8 @@ TEST_F(UnInstallProgram, RunReportsOutcomeAndRemovesTheUninstallerAfterSuccess)
         {"success", "message Removing files\r\nremove-script\r\n", "", "Removing files\r\nSuccess: \r\n", 0, {}},
         {"success with the script kept", "message Removing files\r\n", "", "Removing files\r\nSuccess: \r\n", 0,
          {"UnInstall.xml"}},
+        {"success that a restart finishes removes the uninstaller too", "result 3010\r\nremove-script\r\n", "",
+         "Success: \r\nRestart Windows to finish: files in use are removed at the next restart\r\n", 3010, {}},
         {"failure keeps everything", "message Working\r\nfail Cannot remove\r\n", "",
          "Working\r\nUninstall failed: Cannot remove\r\n", 1, everything},
         {"script of the installation folder, no folder asked", "arguments\r\nquery X\r\nremove-script\r\n", "",

@@ -358,6 +358,51 @@ TEST(ProjectBuilder, AFolderInOneLine)
     EXPECT_EQ(builder.Script().find("source"), std::string::npos) << builder.Script();
 }
 
+// The user guide's example: a product of 59 files in nested folders is a project of a few lines.
+TEST(ProjectBuilder, AProductFolderOfFiftyNineFilesInAFewLines)
+{
+    TProject project;
+    for (int i = 0; i < 59; ++i) {
+        static const char* const folders[] = {"", "bin\\", "bin\\plugins\\a\\", "bin\\plugins\\b\\", "docs\\api\\", "samples\\"};
+        const std::string path = project.folder / "app\\" + folders[i % 6] + "file" + std::to_string(i) + ".txt";
+        std::filesystem::create_directories(path.substr(0, path.rfind('\\')));
+        WriteWholeFile(path, std::to_string(i));
+    }
+    WriteWholeFile(project.folder / "app\\bin\\debug.pdb", "symbols");
+    std::filesystem::create_directories(project.folder / "kit");
+    WriteWholeFile(project.folder / "kit\\UnInstall.exe", "uninstaller");
+    const std::string description =
+        "<qiv id=\"AcmeStudio\" name=\"Acme Studio 3 \xE2\x80\x93 \xC3\x89" "dition M\xC3\xBCller\" "
+        "instpath=\"[Program Files]\\Acme Studio\" instpathedit=\"2\" uninstall=\"1\">\n"
+        "<group name=\"Studio\" path=\"[Install Path]\" source=\"app\" exclude=\"*.pdb;*.tmp;.git\" filedeletion=\"1\" dirdeletion=\"1\">\n"
+        "<file source=\"kit\\UnInstall.exe\">UnInstall.exe</file>\n"
+        "</group>\n"
+        "<regrootkey hkey=\"HKLM\">\n"
+        "<regkey name=\"Software\\Acme\\Studio\" deletable=\"1\">\n"
+        "<regdata name=\"InstallPath\" type=\"1\" expmacros=\"1\">[Install Path]</regdata>\n"
+        "</regkey>\n"
+        "</regrootkey>\n"
+        "</qiv>\n";
+    EXPECT_LT(std::count(description.begin(), description.end(), '\n'), 30);
+    TProjectBuilder builder(project.Describe(description), "");
+    builder.Build();
+    EXPECT_EQ(builder.SourceFiles().size(), 60u);
+    const std::string script = builder.Script();
+    EXPECT_NE(script.find("name=\"Acme Studio 3 \x96 \xC9" "dition M\xFCller\""), std::string::npos) << script;
+    EXPECT_NE(script.find("<regrootkey hkey=\"-2147483646\">"), std::string::npos) << script;
+    // Every folder's group comes before its parent's: the uninstall empties them in turn.
+    const std::vector<std::string> order = {"[Install Path]\\bin\\plugins\\a\"", "[Install Path]\\bin\\plugins\\b\"",
+                                            "[Install Path]\\bin\\plugins\"", "[Install Path]\\bin\"",
+                                            "[Install Path]\\docs\\api\"", "[Install Path]\\docs\"",
+                                            "[Install Path]\\samples\"", "[Install Path]\""};
+    size_t at = 0;
+    for (const std::string& path : order) {
+        const size_t found = script.find("path=\"" + path, at);
+        ASSERT_NE(found, std::string::npos) << path << "\n" << script;
+        at = found;
+    }
+}
+
 TEST(PackageReader, ExtractRoundTripWithDates)
 {
     TProject project;
@@ -514,6 +559,9 @@ TEST(ProjectBuilder, Errors)
         {"stub is the uninstaller", project.DescribeAll(), TestProgramFolder() + "\\UnInstall.exe", Library(),
          TestProgramFolder() + "\\UnInstall.exe" + " links Varnel.dll, as UnInstall.exe does: give the kit's "
                                                    "Install.exe as the stub"},
+        {"stub is another console program", project.DescribeAll(), TestProgramFolder() + "\\probe.exe", Library(),
+         TestProgramFolder() + "\\probe.exe" + " is not the kit's Install.exe (it lacks the kit's mark): give "
+                                               "Install.exe as the stub"},
         {"library is a program", project.DescribeAll(), Stub(), Stub(),
          Stub() + " is not a library: give Varnel.dll as the library"},
         {"library without the entry points", project.DescribeAll(), Stub(), TestProgramFolder() + "\\SiblingLib.dll",

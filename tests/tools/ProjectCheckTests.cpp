@@ -153,6 +153,15 @@ TEST(ProjectCheck, ValuesOutsideTheirKindsAreFound)
           "(HKCU), HKEY_LOCAL_MACHINE (HKLM), HKEY_USERS (HKU) or HKEY_CURRENT_CONFIG (HKCC)"}},
         {"value type 0", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"0\">x</regdata></regkey></regrootkey>\n</qiv>",
          {"3: error: <regdata>: \"type\" 0 is no registry value type; use 1 (string), 2 (expandable string), 3 (integer) or 4 (binary)"}},
+        {"identity values", "<qiv version=\"205\" displayversion=\"2.4.1\" publisher=\"P\" displayicon=\"[Install Path]\\a.exe\" "
+                            "url=\"https://example.com\">\n</qiv>", {}},
+        {"display version not dotted numbers", "<qiv version=\"205\" displayversion=\"2.4-beta\">\n</qiv>",
+         {"1: error: <qiv>: \"displayversion\" '2.4-beta' is not a version of dotted numbers such as 2.4.1: every "
+          "install refuses the script"}},
+        {"display icon with an unknown macro", "<qiv version=\"205\" displayicon=\"[Icons]\\a.ico\">\n</qiv>",
+         {"1: error: <qiv>: \"displayicon\" begins with [Icons], which is not one of the macros [Install Path], "
+          "[Program Files], [Windows] and [System]"}},
+        {"value kept when present", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"1\" keepexisting=\"1\">x</regdata></regkey></regrootkey>\n</qiv>", {}},
         {"value type 9", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"9\">x</regdata></regkey></regrootkey>\n</qiv>",
          {"3: error: <regdata>: \"type\" 9 is no registry value type: nothing is written; use 1 (string), "
           "2 (expandable string), 3 (integer) or 4 (binary)"}},
@@ -423,6 +432,8 @@ TEST(ProjectCheck, TextsAndFoldersTheBuilderCannotPackage)
          {"2: error: <group>: source folder {base}\\gone not found"}},
         {"a source folder that is a file", "<qiv version=\"205\">\n<group path=\"x\" source=\"readme.txt\"></group>\n</qiv>",
          {"2: error: <group>: source {base}\\readme.txt is not a folder"}},
+        {"a misspelt pattern parameter", "<qiv version=\"205\">\n<group path=\"x\" source=\"folder\" exlude=\"*.pdb\"></group>\n</qiv>",
+         {"2: error: <group>: unknown parameter \"exlude\"; did you mean \"exclude\"?"}},
         {"an empty source folder", "<qiv version=\"205\">\n<group path=\"x\" source=\"folder\" include=\"*.txt\"></group>\n</qiv>", {}},
     });
 }
