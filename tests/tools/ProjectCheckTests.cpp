@@ -160,7 +160,8 @@ TEST(ProjectCheck, ValuesOutsideTheirKindsAreFound)
           "install refuses the script"}},
         {"display icon with an unknown macro", "<qiv version=\"205\" displayicon=\"[Icons]\\a.ico\">\n</qiv>",
          {"1: error: <qiv>: \"displayicon\" begins with [Icons], which is not one of the macros [Install Path], "
-          "[Program Files], [Windows] and [System]"}},
+          "[Program Files], [Windows], [System], [Programs Menu], [Common Programs Menu], [Desktop], [AppData], "
+          "[Local AppData], [ProgramData] and [User Programs]"}},
         {"value kept when present", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"1\" keepexisting=\"1\">x</regdata></regkey></regrootkey>\n</qiv>", {}},
         {"value type 9", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"9\">x</regdata></regkey></regrootkey>\n</qiv>",
          {"3: error: <regdata>: \"type\" 9 is no registry value type: nothing is written; use 1 (string), "
