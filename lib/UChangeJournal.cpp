@@ -59,8 +59,17 @@ int32_t RootKeyOf(const TFields& fields) { return static_cast<int32_t>(std::strt
 
 bool IsGone(const std::string& path) { return GetPathAttributes(path) == NoAttributes; }
 
+bool IsLinkPath(const std::string& path)
+{
+    const uint32_t attributes = GetPathAttributes(path);
+    return attributes != NoAttributes && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// What stands under a created name now may be a link that someone put there since: it goes as
+// a link, and what it points to is never touched.
 bool RemoveCreatedFile(const std::string& file)
 {
+    if (IsLinkPath(file)) return RemoveLink(file) || IsGone(file);
     SetPathAttributes(file, FILE_ATTRIBUTE_NORMAL);
     return RemoveFile(file) || IsGone(file);
 }
@@ -76,6 +85,7 @@ bool PutBackKeptCopy(const std::string& keptCopy, const std::string& file)
 bool RemoveCreatedFolder(const std::string& folder)
 {
     // A folder that holds something the run did not make stays; that is a failed step.
+    if (IsLinkPath(folder)) return RemoveLink(folder) || IsGone(folder);
     return RemoveFolder(folder) || !IsExistingFolder(folder);
 }
 

@@ -196,8 +196,15 @@ std::vector<std::string> EntriesEndingWith(const std::string& folder, const std:
     return found;
 }
 
+// A link goes as a link: its target's bits are never changed.
 void RemoveEvenIfReadOnly(const std::string& path)
 {
+    const uint32_t attributes = GetPathAttributes(path);
+    if (attributes != NoAttributes && IsLink(attributes)) {
+        ClearReadOnlyAndHidden(path, attributes);
+        RemoveLink(path);
+        return;
+    }
     SetPathAttributes(path, FILE_ATTRIBUTE_NORMAL);
     RemoveFile(path);
 }

@@ -310,6 +310,7 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
     RequireFullInstallFolder(root, path, false, LowByte(root.GetParamAsInt("uninstall")) != 0);
     CheckInstalledProducts(root);
     Report(SInstallationPath, {path});
+    CheckBeforeInstall(root);
     const TChangeJournal::TReportText report = [this](const std::string& text) { ReportText(text); };
     TChangeJournal::RecoverKilledRun(InstallFolder(), report, TChangeJournal::TRecovery::BeforeInstall);
     RestoreKeptCopies(root);
@@ -326,6 +327,7 @@ void TInstaller::UninstallProject(TXMLTag& root)
     PathMacros->SetInstallPath(path);
     RequireFullInstallFolder(root, path, true, false);
     Report(SUninstallingFrom, {path});
+    CheckBeforeUninstall(root);
     DispatchSubtags(root, &TElementKind::Uninstall);
 }
 

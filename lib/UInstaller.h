@@ -43,6 +43,16 @@ std::unique_ptr<TFileStream> CreateFileFor(const std::string& temporary, const s
 // Puts Text in double quotes when it holds a blank (character 32); otherwise returns it unchanged.
 std::string QuoteIfSpaced(const std::string& text);
 
+// What a run element starts: the program's path and the command line, with macros expanded
+// (an unknown macro raises). Complete is false when a subtag other than cmd stopped the
+// command line; CommandLine then holds what was built before it.
+struct TProgramCommand {
+    std::string Program;
+    std::string CommandLine;
+    bool Complete = true;
+};
+TProgramCommand ProgramCommand(const TXMLTag& run);
+
 class TInstaller {
 public:
     using TMessageEvent = std::function<void(const std::string& text)>;
@@ -107,6 +117,11 @@ private:
     // current folder happens to be.
     void RequireFullInstallFolder(const TXMLTag& root, const std::string& folder, bool uninstallRun,
                                   bool uninstallerWanted);
+    // Raise, before the run changes anything, what an element would otherwise refuse part-way:
+    // paths that are not full paths, file names that leave their folder, and at uninstall the
+    // folders whose contents may not be deleted.
+    void CheckBeforeInstall(const TXMLTag& root);
+    void CheckBeforeUninstall(const TXMLTag& root);
     // Deletes the key at path unless it is one that every product shares; such a key is kept
     // with a warning, and the uninstall goes on.
     void DeleteRegKeyUnlessShared(TRegistry& registry, const std::string& path);
@@ -120,6 +135,7 @@ private:
                      uint32_t attributes, uint32_t targetAttributes);
     void UninstallGroup(TXMLTag& group);
     void UninstallFile(TXMLTag& file, const std::string& folder);
+    void ReportFolderThatStays(bool removed, const std::string& folder);
 
     // Registry entries.
     void InstallRegRootKey(TXMLTag& tag);

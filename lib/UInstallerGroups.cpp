@@ -19,6 +19,8 @@ namespace {
 
 const char* const SRestoredKeptCopy = "Restored previous version: %s";
 const char* const SKeptCopyNotRestored = "WARNING: Could not restore the previous version %s";
+const char* const SSkippingLinkedFolder = "WARNING: Skipping %s: %s is a junction or symbolic link";
+const char* const SFolderStays = "WARNING: Could not remove the folder %s";
 
 // The floor's block: a large member goes to disk in few writes.
 const int32_t CopyBlockSize = 256 * 1024;
@@ -50,6 +52,7 @@ void CopyInflated(TInflateReader& reader, TStream& target, int32_t size, std::ve
 void TInstaller::InstallGroup(TXMLTag& group)
 {
     const std::string folder = PathMacros->ExpandMacros(group.GetParam("path"));
+    RequireFullPath(SGroupFolderWhat, folder);
     Report("Group: %s on %s", {group.GetParam("name"), folder});
     for (const std::string& created : CreateMissingFolders(folder))
         journal_.FolderCreated(created);
@@ -67,6 +70,7 @@ void TInstaller::InstallGroup(TXMLTag& group)
 void TInstaller::InstallFile(TXMLTag& file, const std::string& folder, TFolderListing& listing)
 {
     const std::string target = AddTrailingBackslash(folder) + file.Text();
+    RefuseNameOutsideFolder(file.Text());
     RefuseDeviceFileName(file.Text(), target);
     const int mode = LowByte(file.GetParamAsInt("overwrite"));
     const uint32_t targetAttributes = listing.Attributes(file.Text(), target);
@@ -192,12 +196,23 @@ void TInstaller::UninstallGroup(TXMLTag& group)
     const std::string folder = PathMacros->ExpandMacros(group.GetParam("path"));
     const int fileDeletion = LowByte(group.GetParamAsInt("filedeletion"));
     const int dirDeletion = LowByte(group.GetParamAsInt("dirdeletion"));
+    const bool deletesFiles = fileDeletion == 1 || fileDeletion == 2;
+    const bool removesFolder = dirDeletion == 1 || dirDeletion == 2;
+    if (!deletesFiles && !removesFolder)
+        return;
+    RequireFullPath(SGroupFolderWhat, folder);
     // Deleting "everything" in a folder that is not the product's would reach far beyond it.
     if (fileDeletion == 2 || dirDeletion == 2)
         RefuseUnownedFolder(folder);
+    // Whoever could replace a folder of the product by a link could have the uninstall delete
+    // in the folder it points to.
+    const std::string link = LinkOnTheWay(folder, InstallFolder());
+    if (!link.empty()) {
+        Report(SSkippingLinkedFolder, {folder, link});
+        return;
+    }
 
-    if (fileDeletion == 1 || fileDeletion == 2 || dirDeletion == 1 || dirDeletion == 2)
-        RemoveStaleTemporaryFiles(folder);  // what a killed install left; it would keep the folder
+    RemoveStaleTemporaryFiles(folder);  // what a killed install left; it would keep the folder
     if (fileDeletion == 1) {
         Report("Deleting files installed on %s", {folder});
         for (int i = 0; i < group.SubTagCount(); ++i) {
@@ -214,17 +229,30 @@ void TInstaller::UninstallGroup(TXMLTag& group)
     if (dirDeletion == 1) {
         if (IsFolderEmpty(folder)) {
             Report("Removing empty folder %s", {folder});
-            RemoveFolder(folder);
+            ReportFolderThatStays(RemoveFolder(folder), folder);
         }
     } else if (dirDeletion == 2) {
         Report("Removing folder %s and all contents", {folder});
-        DeleteFolderTree(folder);
+        ReportFolderThatStays(DeleteFolderTree(folder), folder);
     }
 }
 
+// A listed name that is a link goes as a link: what it points to is not the product's.
 void TInstaller::UninstallFile(TXMLTag& file, const std::string& folder)
 {
     const std::string target = AddTrailingBackslash(folder) + file.Text();
+    RefuseNameOutsideFolder(file.Text());
     Report("Deleting: %s", {target});
-    RemoveFile(target);
+    const uint32_t attributes = GetPathAttributes(target);
+    if (attributes != NoAttributes && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        RemoveLink(target);
+    else
+        RemoveFile(target);
+}
+
+// A removal that failed but left no folder (there was none) is no news.
+void TInstaller::ReportFolderThatStays(bool removed, const std::string& folder)
+{
+    if (!removed && FolderExists(folder))
+        Report(SFolderStays, {folder});
 }

@@ -7,6 +7,7 @@
 #include "IntfPalomet.h"
 #include "Screen.h"
 #include "UFileProcs.h"
+#include "UInstallerChecks.h"
 #include "UPathMacros.h"
 #include "UXMLTag.h"
 
@@ -57,6 +58,16 @@ void CarryOutComServer(TInstaller& installer, const TXMLTag& tag, const TComServ
     if (tag.GetParamAsInt("uninstall") != action.run)
         return;
     const std::string server = PathMacros->ExpandMacros(tag.Text());
+    if (action.run == UnregisterAtUninstall) {
+        // At uninstall a refusal is a warning, like a server that will not unregister.
+        const std::string notFull = NotFullPathWarning(SComServerWhat, server);
+        if (!notFull.empty()) {
+            installer.Report("%s", {notFull});
+            return;
+        }
+    } else {
+        RequireFullPath(SComServerWhat, server);
+    }
     TPluginObject plugin;
     CreatePluginObject(RegistrarFile(), plugin.Library, IID_IComServerRegistrar, plugin.Intf);
     IComServerRegistrar* registrar = plugin.As<IComServerRegistrar>();
@@ -155,6 +166,8 @@ void TInstaller::ShowLicense(TXMLTag& tag)
 {
     const std::string plugInFile = PathMacros->ExpandMacros(tag.GetParam("dll"));
     const std::string textFile = PathMacros->ExpandMacros(tag.Text());
+    RequireFullPath(SLicencePlugInWhat, plugInFile);
+    RequireFullPath(SLicenceTextWhat, textFile);
     const bool keepFile = LowByte(tag.GetParamAsInt("keepfile")) != 0;
     const bool accept = LowByte(tag.GetParamAsInt("accept")) != 0;
     RunLicenseDialog(*this, tag, plugInFile, textFile, accept);

@@ -8,8 +8,10 @@
 // Every folder of the system and of the profiles that the shell can name on this machine
 // (SHGetFolderPathA): the Windows and system folders, Program Files and Common Files of both
 // views, the current user's profile and the folder holding it, the well-known folders of the
-// user's and of the common profile, and the temporary folder (GetTempPathA). The names are as
-// the system reports them; folders the system cannot name are left out.
+// user's and of the common profile, the temporary folder (GetTempPathA) and the Windows folder's
+// Temp; then every folder of the system's known-folder list (IKnownFolderManager) with every
+// folder above it. The names are as the system reports them; folders the system cannot name are
+// left out.
 std::vector<std::string> SystemOwnedFolders();
 
 // The folders a script may name by macro, beyond the Windows and system folders. Each is asked

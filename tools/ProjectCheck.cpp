@@ -7,9 +7,11 @@
 #include "Format.h"
 #include "MemoryStream.h"
 #include "PackageFormat.h"
+#include "Path.h"
 #include "ProductVersion.h"
 #include "ProjectLoader.h"
 #include "ProjectText.h"
+#include "USharedRegistryKeys.h"
 #include "UXMLFile.h"
 
 namespace {
@@ -52,6 +54,7 @@ const char* const SFolderInName = "the file's name %s holds a folder, which the 
                                   "the group the path of that folder and the file its name alone";
 const char* const SMacroNotAtStart = "%s: the macro %s is not at the start, so it is written as it stands; "
                                      "a macro is replaced only at the very start of a value";
+const char* const SPatternWithoutSource = "\"%s\" acts only with \"source\", the folder to pack; it is ignored";
 const char* const SMissingParam = "\"%s\" is missing%s";
 const char* const SMissingText = "%s is missing";
 const char* const SBuilderFills = "\"%s\" is filled in by the builder; the value given is replaced";
@@ -63,6 +66,19 @@ const char* const SNotPackaged = "%s %s is not in the package%s";
 const char* const SBeforeInstalled = "comes before the <group> on line %s that installs %s, which it needs";
 const char* const SAfterDeleted = "at uninstall it comes after the <group> on line %s, which deletes %s "
                                   "before it is needed; put it before that group";
+
+const char* const SNameLeavesFolder = "the file's name \"%s\" is only dots and blanks, which names the group's "
+                                     "folder or its parent: the engine refuses it";
+const char* const SNotFullPath = "%s %s is not a full path after its macros are expanded: the engine refuses it%s";
+const char* const SVariableHint = "; environment variables such as %s are not expanded: begin with a macro such "
+                                  "as [Program Files] or [Install Path]";
+const char* const SVariableInPath = "%s %s holds %s, which is not expanded: the text is used as it stands";
+const char* const SWideDeletion = "\"%s\" 2 on %s: the uninstall refuses to delete all contents of a drive, "
+                                  "share or system folder";
+const char* const SSharedKey = "\"deletable\" on %s, which every product shares: the uninstall keeps it";
+const char* const SProgramNotPackaged = "program %s is not in the package%s";
+const char* const SStaysAtUninstall = "at uninstall it comes after the <group> on line %s, which removes %s only "
+                                      "when it is empty, so that folder stays; put this group before that one";
 
 const char* const UninstallerFile = "UnInstall.exe";
 const char* const ComPluginFile = "Halvern.dll";
@@ -299,6 +315,8 @@ public:
         if (IsFlagOn(root.GetParam(PackageFormat::PerUserParam))) CheckPerUser(root);
         CollectTargets(root);
         CheckNeeds(root);
+        CheckSharedKeys(root);
+        CheckFolderOrder(root);
         std::stable_sort(findings_.begin(), findings_.end(),
                          [](const TFinding& a, const TFinding& b) { return a.Line < b.Line; });
         return std::move(findings_);
@@ -466,10 +484,14 @@ private:
         const std::string& name = tag.Name();
         if (name == "group") {
             RequireParam(tag, "path", ": the folder of the group's files");
+            CheckFullPath(tag, "group folder", tag.GetParam("path"));
+            CheckWideDeletion(tag);
+            // A group with "source" has lost all three by now: what is left had no folder to act on.
+            for (const char* pattern : {"include", "exclude"})
+                if (!tag.GetParam(pattern).empty()) Warning(tag, FormatText(SPatternWithoutSource, {pattern}));
         } else if (name == "file") {
             RequireText(tag, "the file's name (the element's text)");
-            if (tag.Text().find_first_of("\\/") != std::string::npos)
-                Error(tag, FormatText(SFolderInName, {tag.Text()}));
+            CheckFileName(tag);
             CheckSource(tag);
         } else if (name == "regrootkey") {
             RequireParam(tag, "hkey", ": the install fails with \"Can't create registry key\"");
@@ -477,13 +499,18 @@ private:
             CheckValueData(tag);
         } else if (name == "run") {
             RequireText(tag, "the program's name (the element's text)");
+            if (!Trimmed(tag.Text()).empty())
+                CheckFullPath(tag, "program", JoinPath(tag.GetParam("path"), Trimmed(tag.Text())));
         } else if (name == "comsvr") {
             RequireText(tag, "the server's path (the element's text)");
             CheckMacro(tag, "text", tag.Text());
+            CheckFullPath(tag, "COM server", Trimmed(tag.Text()));
         } else if (name == "license") {
             RequireParam(tag, "dll", ": the licence dialog plug-in, such as [Install Path]\\Palomet.dll");
             RequireText(tag, "the licence text file's path (the element's text)");
             CheckMacro(tag, "text", tag.Text());
+            CheckFullPath(tag, "licence plug-in", tag.GetParam("dll"));
+            CheckFullPath(tag, "licence text", Trimmed(tag.Text()));
         } else if (name == "cmd") {
             CheckMacro(tag, "text", tag.Text());
         } else if (name == "shortcut") {
@@ -495,6 +522,150 @@ private:
             RequireText(tag, "the entry (the element's text)");
             CheckMacro(tag, "text", Trimmed(tag.Text()));
         }
+    }
+
+    // A path the engine expands: a macro at its start makes it full (the installation folder
+    // is refused unless it is one); otherwise it must be full as written.
+    void CheckFullPath(const TXMLTag& tag, const char* what, const std::string& path)
+    {
+        if (path.empty()) return;  // reported as missing
+        const std::string variable = EnvironmentVariable(path);
+        if (!BeginsWithMacro(path) && !IsFullPath(path)) {
+            Error(tag, FormatText(SNotFullPath, {what, path, variable.empty() ? "" : FormatText(SVariableHint, {variable})}));
+            return;
+        }
+        if (!variable.empty()) Warning(tag, FormatText(SVariableInPath, {what, path, variable}));
+    }
+
+    static bool BeginsWithMacro(const std::string& path)
+    {
+        const size_t close = path.find(']');
+        return !path.empty() && path[0] == '[' && close != std::string::npos;
+    }
+
+    // The first %NAME% in the text, empty when there is none.
+    static std::string EnvironmentVariable(const std::string& text)
+    {
+        const size_t open = text.find('%');
+        if (open == std::string::npos) return std::string();
+        const size_t close = text.find('%', open + 1);
+        if (close == std::string::npos || close == open + 1) return std::string();
+        return text.substr(open, close - open + 1);
+    }
+
+    void CheckFileName(const TXMLTag& file)
+    {
+        const std::string& name = file.Text();
+        if (name.find_first_of("\\/") != std::string::npos)
+            Error(file, FormatText(SFolderInName, {name}));
+        else if (name.find_first_not_of(". ") == std::string::npos && !Trimmed(name).empty())
+            Error(file, FormatText(SNameLeavesFolder, {name}));
+    }
+
+    void CheckWideDeletion(const TXMLTag& group)
+    {
+        const std::string path = group.GetParam("path");
+        if (path.empty() || !IsRefusedForWideDeletion(path)) return;
+        for (const char* mode : {"filedeletion", "dirdeletion"}) {
+            int32_t value = 0;
+            if (TryInteger(group.GetParam(mode).empty() ? "0" : group.GetParam(mode), value) && (value & 0xFF) == 2)
+                Warning(group, FormatText(SWideDeletion, {mode, path}));
+        }
+    }
+
+    // What the engine will refuse, as far as the project tells: the folders the macros stand
+    // for, roots, and the system's and the profiles' usual folders. The target machine's own
+    // known folders are refused too, but only the engine sees them.
+    static bool IsRefusedForWideDeletion(const std::string& path)
+    {
+        std::string key = TargetKey(path);
+        if (key.find("\\..") != std::string::npos || key.find("\\.\\") != std::string::npos ||
+            (key.size() >= 2 && key.compare(key.size() - 2, 2, "\\.") == 0))
+            return true;  // resolved by the system, not worth guessing
+        for (const char* macro : {"[program files]", "[windows]", "[system]"}) {
+            const std::string prefix = macro;
+            if (key.rfind(prefix, 0) != 0) continue;
+            const std::string rest = key.substr(prefix.size());
+            return rest.empty() || (prefix == "[program files]" && rest == "\\common files") ||
+                   (prefix == "[windows]" && (rest == "\\temp" || rest == "\\fonts" || rest == "\\system32"));
+        }
+        if (key.size() <= 3 && key.size() >= 2 && key[1] == ':') return true;  // a drive
+        if (key.size() > 3 && key[1] == ':') return IsUsualSystemFolder(key.substr(3));
+        if (key.rfind("\\\\", 0) == 0) return std::count(key.begin() + 2, key.end(), '\\') <= 1;  // a share
+        return false;
+    }
+
+    // Below a drive root, in lower case.
+    static bool IsUsualSystemFolder(const std::string& rest)
+    {
+        static const char* const fixed[] = {"windows", "program files", "program files (x86)", "programdata",
+                                             "users", "users\\public", "users\\default"};
+        for (const char* folder : fixed)
+            if (rest == folder) return true;
+        // A profile and its usual folders: users\<name>[\<folder>].
+        if (rest.rfind("users\\", 0) != 0) return false;
+        const std::string profile = rest.substr(6);
+        const size_t separator = profile.find('\\');
+        if (separator == std::string::npos) return true;
+        static const char* const inProfile[] = {
+            "appdata", "appdata\\roaming", "appdata\\local", "appdata\\locallow", "desktop", "documents",
+            "downloads", "music", "pictures", "videos", "favorites", "links", "saved games", "contacts", "searches"};
+        const std::string below = profile.substr(separator + 1);
+        for (const char* folder : inProfile)
+            if (below == folder) return true;
+        return false;
+    }
+
+    void CheckSharedKeys(const TXMLTag& root)
+    {
+        for (int i = 0; i < root.SubTagCount(); ++i) {
+            const TXMLTag& rootKey = root.SubTag(i);
+            if (rootKey.Name() != "regrootkey") continue;
+            int32_t hkey = 0;
+            if (!TryInteger(rootKey.GetParam("hkey"), hkey)) continue;
+            for (int k = 0; k < rootKey.SubTagCount(); ++k) CheckSharedKey(rootKey.SubTag(k), hkey, "", false);
+        }
+    }
+
+    void CheckSharedKey(const TXMLTag& key, int32_t hkey, const std::string& parentPath, bool inheritedDeletable)
+    {
+        if (key.Name() != "regkey") return;
+        const std::string path = parentPath + "\\" + key.GetParam("name");
+        int32_t flag = 0;
+        const bool deletable =
+            inheritedDeletable || (TryInteger(key.GetParam("deletable").empty() ? "0" : key.GetParam("deletable"), flag) &&
+                                   (flag & 0xFF) != 0);
+        if (deletable && IsSharedRegistryKey(path, hkey)) Warning(key, FormatText(SSharedKey, {path}));
+        for (int i = 0; i < key.SubTagCount(); ++i) CheckSharedKey(key.SubTag(i), hkey, path, deletable);
+    }
+
+    // At uninstall the groups run in document order: a group whose folder lies inside the
+    // folder of an earlier group that removes its folder only when empty leaves that folder
+    // full when its turn comes.
+    void CheckFolderOrder(const TXMLTag& root)
+    {
+        for (int g = 0; g < root.SubTagCount(); ++g) {
+            const TXMLTag& parent = root.SubTag(g);
+            if (parent.Name() != "group" || DeletionMode(parent, "dirdeletion") != 1) continue;
+            const std::string folder = TargetKey(parent.GetParam("path"));
+            if (folder.empty()) continue;
+            for (int h = g + 1; h < root.SubTagCount(); ++h) {
+                const TXMLTag& child = root.SubTag(h);
+                if (child.Name() != "group") continue;
+                const bool deletes = DeletionMode(child, "filedeletion") == 1 || DeletionMode(child, "filedeletion") == 2 ||
+                                     DeletionMode(child, "dirdeletion") == 1 || DeletionMode(child, "dirdeletion") == 2;
+                const std::string inner = TargetKey(child.GetParam("path"));
+                if (deletes && inner.rfind(folder + "\\", 0) == 0 && inner.find("\\..") == std::string::npos)
+                    Warning(child, FormatText(SStaysAtUninstall, {Decimal(parent.Line()), parent.GetParam("path")}));
+            }
+        }
+    }
+
+    static int DeletionMode(const TXMLTag& group, const char* name)
+    {
+        int32_t value = 0;
+        TryInteger(group.GetParam(name).empty() ? "0" : group.GetParam(name), value);
+        return value & 0xFF;
     }
 
     void CheckValueData(const TXMLTag& tag)
@@ -681,9 +852,15 @@ private:
         if (Trimmed(need.Path).empty()) return;  // reported as missing
         const TTarget* target = FindTarget(need.Path);
         if (target == nullptr) {
-            // A program or file outside the installation folder may be the system's own.
-            if (need.What == "program") return;
             const bool mustBePacked = Lower(need.Path).rfind(Lower(InstallPathMacro), 0) == 0;
+            if (need.What == "program") {
+                // A program outside the installation folder may be the system's own.
+                if (mustBePacked)
+                    Error(element, FormatText(SProgramNotPackaged,
+                                              {need.Path, need.AtUninstall ? ": the uninstall skips it with a warning"
+                                                                           : ": the install fails"}));
+                return;
+            }
             Report(mustBePacked ? TSeverity::Error : TSeverity::Warning, element,
                    FormatText(SNotPackaged, {need.What, need.Path,
                                              mustBePacked ? "" : "; make sure it exists on the target machine"}));

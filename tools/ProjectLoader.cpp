@@ -18,6 +18,9 @@ const char* const SDeclaration = "a declaration <?...?> is not part of the scrip
 const char* const SMarkupDeclaration = "<!%s> is not part of the script's markup; remove it";
 const char* const SEmptyElement = "an empty-element tag <%s .../> is not part of the script's markup; "
                                   "write <%s ...></%s>";
+const char* const SNotClosed = "not closed: </%s> on line %s comes first; write </%s> before it";
+const char* const SNeverClosed = "not closed: the file ends first; write </%s>";
+const char* const SClosesNothing = "</%s> closes no open element; the one open is <%s> on line %s";
 const char* const SUnknownCodePage = "\"codepage\" %s is not a code page the builder knows; use %s";
 const char* const SNotInCodePage = "%s: the character %s has no place in code page %s, the script's ANSI "
                                    "code page; leave it out or name another code page in the root's \"codepage\"";
@@ -157,6 +160,8 @@ void TProjectLoader::Error(int line, const std::string& element, const std::stri
 bool TProjectLoader::Load(const std::string& bytes, TXMLFile& script)
 {
     findings_.clear();
+    open_.clear();
+    nestingDone_ = false;
     if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
         Error(1, "", SUtf16);
         return false;
@@ -218,18 +223,54 @@ void TProjectLoader::FindForeignConstructs(const std::string& markup)
             Error(start, "", FormatText(SMarkupDeclaration, {cdata ? "[CDATA[...]]" : markup.substr(pos + 2, nameEnd - pos - 2) + " ..."}));
             skipTo(pos, cdata ? "]]>" : ">");
         } else {
-            ScanTag(markup, pos, line);
+            const TScannedTag tag = ScanTag(markup, pos, line);
+            if (!tag.Empty) MatchTag(tag);
         }
     }
+    if (!open_.empty() && !nestingDone_)
+        Error(open_.back().Line, open_.back().Name, FormatText(SNeverClosed, {open_.back().Name}));
+}
+
+// Follows the nesting as the reader will, so that a missing closing tag is named on the line
+// where its element opened rather than where the reader finally meets a closing tag of another.
+void TProjectLoader::MatchTag(const TScannedTag& tag)
+{
+    if (nestingDone_) return;
+    if (!tag.Closing) {
+        open_.push_back(tag);
+        return;
+    }
+    if (open_.empty()) {
+        nestingDone_ = true;  // a stray closing tag: the reader names it
+        return;
+    }
+    if (open_.back().Name == tag.Name) {
+        open_.pop_back();
+        nestingDone_ = open_.empty();  // after the root's end the reader reads no further
+        return;
+    }
+    const TScannedTag& top = open_.back();
+    const bool openFurtherOut = std::any_of(open_.begin(), open_.end(), [&](const TScannedTag& outer) {
+        return outer.Name == tag.Name;
+    });
+    if (openFurtherOut)
+        Error(top.Line, top.Name, FormatText(SNotClosed, {tag.Name, std::to_string(tag.Line), top.Name}));
+    else
+        Error(tag.Line, "", FormatText(SClosesNothing, {tag.Name, top.Name, std::to_string(top.Line)}));
+    nestingDone_ = true;
 }
 
 // Walks one tag as the tokeniser reads it (quoted values may hold ">" and "/"), up to its ">".
-void TProjectLoader::ScanTag(const std::string& markup, size_t& pos, int& line)
+TProjectLoader::TScannedTag TProjectLoader::ScanTag(const std::string& markup, size_t& pos, int& line)
 {
-    const int start = line;
-    size_t nameEnd = ++pos;
+    TScannedTag tag;
+    tag.Line = line;
+    tag.Closing = pos + 1 < markup.size() && markup[pos + 1] == '/';
+    pos += tag.Closing ? 2 : 1;
+    size_t nameEnd = pos;
     while (nameEnd < markup.size() && std::string(" \t\r\n>").find(markup[nameEnd]) == std::string::npos) ++nameEnd;
     std::string name = markup.substr(pos, nameEnd - pos);
+    tag.Name = name;
     char last = '\0';
     bool quoted = false;
     for (; pos < markup.size(); ++pos) {
@@ -240,17 +281,19 @@ void TProjectLoader::ScanTag(const std::string& markup, size_t& pos, int& line)
             continue;
         }
         if (c == '"' && last == '=') quoted = true;
-        if (c == '<') return;  // a new tag starts here, as for the tokeniser
+        if (c == '<') return tag;  // a new tag starts here, as for the tokeniser
         if (c == '>') {
             ++pos;
-            if (last == '/' || (!name.empty() && name.back() == '/' && name.size() > 1)) {
+            if (!tag.Closing && (last == '/' || (!name.empty() && name.back() == '/' && name.size() > 1))) {
                 while (!name.empty() && name.back() == '/') name.pop_back();
-                Error(start, name, FormatText(SEmptyElement, {name, name, name}));
+                Error(tag.Line, name, FormatText(SEmptyElement, {name, name, name}));
+                tag.Empty = true;
             }
-            return;
+            return tag;
         }
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') last = c;
     }
+    return tag;
 }
 
 void TProjectLoader::ConvertTexts(TXMLTag& tag)

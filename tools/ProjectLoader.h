@@ -38,7 +38,14 @@ private:
 
     void Error(int line, const std::string& element, const std::string& message);
     void FindForeignConstructs(const std::string& markup);
-    void ScanTag(const std::string& markup, size_t& pos, int& line);
+    struct TScannedTag {
+        std::string Name;
+        int Line = 0;
+        bool Closing = false;
+        bool Empty = false;  // an empty-element tag, reported already
+    };
+    TScannedTag ScanTag(const std::string& markup, size_t& pos, int& line);
+    void MatchTag(const TScannedTag& tag);
     void ConvertTexts(TXMLTag& tag);
     void NameRootKeys(TXMLTag& root);
     void ExpandFolders(TXMLTag& root);
@@ -53,5 +60,7 @@ private:
     std::string fileName_;
     std::filesystem::path baseFolder_;
     int codePage_ = 0;
+    std::vector<TScannedTag> open_;  // the elements open at the scan's position
+    bool nestingDone_ = false;       // the root has ended, or the nesting broke
     std::vector<TFinding> findings_;
 };

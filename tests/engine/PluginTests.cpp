@@ -380,7 +380,7 @@ TEST_F(PluginRun, PluginThatCannotBeUsedEndsTheRunAndIsUnloaded)
         WriteWholeFile(licenseText, "Terms\r\n");
         SetEnvironmentVariableA("LICENSE_CREATE", c.create);
         EXPECT_EQ(Install(std::string("<license dll=\"[Install Path]\\") + c.dll +
-                          "\">[Install Path]\\License.txt</license>\r\n<run path=\"x\">never.exe</run>\r\n"),
+                          "\">[Install Path]\\License.txt</license>\r\n<run path=\"C:\\x\">never.exe</run>\r\n"),
                   VarnelFalse);
         EXPECT_EQ(lib.ErrorStr(), c.error);
         EXPECT_EQ(LicenseCalls(), c.calls);

@@ -187,6 +187,18 @@ TEST(XMLFile, SaveLayoutOfSmallTrees)
         {"removed parameter is not written",
          [](TXMLTag& r) { r.SetParam("instpath", "C:\\X"); r.SetParam("v", "1"); r.SetParam("instpath", ""); },
          "<qiv v=\"1\"></qiv>\r\n"},
+        {"a tag of many parameters writes them in order as a small one does",
+         [](TXMLTag& r) {
+             for (int i = 0; i < 20; ++i) r.SetParam("p" + std::to_string(i), std::to_string(i));
+             r.SetParam("P2", "two");
+             r.SetParam("p4", "");
+         },
+         [] {
+             std::string text = "<qiv";
+             for (int i = 0; i < 20; ++i)
+                 if (i != 4) text += i == 2 ? " P2=\"two\"" : " p" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+             return text + "></qiv>\r\n";
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);

@@ -225,3 +225,25 @@ TEST(XMLTag, ParameterIndexStaysRightThroughManyRemovals)
         EXPECT_EQ(tag.GetParam("P" + std::to_string(2 * i + 1)), std::to_string(2 * i + 1));
     }
 }
+
+// A tag keeps a few parameters packed and many in a list with an index; the move from one to
+// the other, at the 17th parameter, keeps every name, value, letter case and position.
+TEST(XMLTag, ParametersKeepTheirOrderWhenATagOutgrowsThePackedForm)
+{
+    for (int count : {16, 17, 40}) {
+        SCOPED_TRACE(count);
+        TXMLTag tag("t");
+        for (int i = 0; i < count; ++i) tag.SetParam("p" + std::to_string(i), "v" + std::to_string(i));
+        tag.SetParam("P3", "replaced");  // in place, with the new letter case
+        tag.SetParam("p5", "");          // removed
+        ASSERT_EQ(tag.ParamCount(), count - 1);
+        EXPECT_EQ(tag.ParamName(3), "P3");
+        EXPECT_EQ(tag.ParamValue(3), "replaced");
+        EXPECT_EQ(tag.ParamName(5), "p6");
+        EXPECT_EQ(tag.GetParam("P" + std::to_string(count - 1)), "v" + std::to_string(count - 1));
+        EXPECT_EQ(tag.GetParam("p5"), "");
+        tag.SetParam("late", "x");
+        EXPECT_EQ(tag.ParamName(count - 1), "late");
+        EXPECT_EQ(tag.GetParamAsInt("absent"), 0);
+    }
+}

@@ -88,23 +88,52 @@ void TXMLTag::FreeSubTags()
 
 void TXMLTag::Clear()
 {
-    params_.clear();
-    paramIndex_.clear();
-    removedParams_ = 0;
+    packedParams_.clear();
+    packedCount_ = 0;
+    wide_.reset();
     FreeSubTags();
     text_.clear();
 }
 
-const TXMLTag::TParam* TXMLTag::FindParam(const std::string& name) const
+namespace {
+
+// The one comparison of parameter names; the wide index keys on ParamKey, which agrees with it.
+bool SameParamName(const std::string& a, const std::string& b) { return a == b || SameTextLocale(a, b); }
+std::string ParamKey(const std::string& name) { return TextKeyLocale(name); }
+
+}  // namespace
+
+bool TXMLTag::NextPackedParam(size_t start, TPackedParam& param) const
 {
-    const auto found = paramIndex_.find(TextKeyLocale(name));
-    return found == paramIndex_.end() ? nullptr : &params_[found->second];
+    if (start >= packedParams_.size()) return false;
+    param.Start = start;
+    param.NameEnd = packedParams_.find('\0', start);
+    param.ValueEnd = packedParams_.find('\0', param.NameEnd + 1);
+    return true;
+}
+
+bool TXMLTag::FindPackedParam(const std::string& name, TPackedParam& param) const
+{
+    for (size_t at = 0; NextPackedParam(at, param); at = param.ValueEnd + 1)
+        if (SameParamName(packedParams_.substr(param.Start, param.NameEnd - param.Start), name)) return true;
+    return false;
+}
+
+const TXMLTag::TParam* TXMLTag::FindWideParam(const std::string& name) const
+{
+    const auto found = wide_->Index.find(ParamKey(name));
+    return found == wide_->Index.end() ? nullptr : &wide_->Params[found->second];
 }
 
 std::string TXMLTag::GetParam(const std::string& name) const
 {
-    const TParam* param = FindParam(name);
-    return param == nullptr ? std::string() : param->Value;
+    if (wide_) {
+        const TParam* param = FindWideParam(name);
+        return param == nullptr ? std::string() : param->Value;
+    }
+    TPackedParam param{};
+    if (!FindPackedParam(name, param)) return std::string();
+    return packedParams_.substr(param.NameEnd + 1, param.ValueEnd - param.NameEnd - 1);
 }
 
 int32_t StrToInt(const std::string& text)
@@ -123,45 +152,88 @@ int32_t TXMLTag::GetParamAsInt(const std::string& name) const
 
 void TXMLTag::SetParam(const std::string& name, const std::string& value)
 {
-    const std::string key = TextKeyLocale(name);
-    const auto found = paramIndex_.find(key);
+    if (wide_)
+        SetWideParam(name, value);
+    else
+        SetPackedParam(name, value);
+}
+
+void TXMLTag::SetPackedParam(const std::string& name, const std::string& value)
+{
+    TPackedParam param{};
+    const bool found = FindPackedParam(name, param);
     if (value.empty()) {
         // An empty value is never stored: setting one removes the parameter.
-        if (found != paramIndex_.end()) {
-            const size_t slot = found->second;
-            paramIndex_.erase(found);
-            RemoveParam(slot);
+        if (found) {
+            packedParams_.erase(param.Start, param.ValueEnd + 1 - param.Start);
+            --packedCount_;
         }
-    } else if (found != paramIndex_.end()) {
-        params_[found->second] = {name, value};  // in its place, with the new name's letter case
+    } else if (found) {
+        // In its place, with the new name's letter case.
+        packedParams_.replace(param.Start, param.ValueEnd + 1 - param.Start, name + '\0' + value + '\0');
+    } else if (packedCount_ < MaxPackedParams) {
+        packedParams_ += name + '\0' + value + '\0';
+        ++packedCount_;
     } else {
-        paramIndex_.emplace(key, params_.size());
-        params_.push_back({name, value});
+        WidenParams();
+        SetWideParam(name, value);
+    }
+}
+
+void TXMLTag::WidenParams()
+{
+    auto wide = std::make_unique<TWideParams>();
+    TPackedParam param{};
+    for (size_t at = 0; NextPackedParam(at, param); at = param.ValueEnd + 1) {
+        std::string name = packedParams_.substr(param.Start, param.NameEnd - param.Start);
+        wide->Index.emplace(ParamKey(name), wide->Params.size());
+        wide->Params.push_back({std::move(name), packedParams_.substr(param.NameEnd + 1, param.ValueEnd - param.NameEnd - 1)});
+    }
+    wide_ = std::move(wide);
+    packedParams_ = std::string();
+    packedCount_ = 0;
+}
+
+void TXMLTag::SetWideParam(const std::string& name, const std::string& value)
+{
+    const std::string key = ParamKey(name);
+    const auto found = wide_->Index.find(key);
+    if (value.empty()) {
+        if (found != wide_->Index.end()) {
+            const size_t slot = found->second;
+            wide_->Index.erase(found);
+            RemoveWideParam(slot);
+        }
+    } else if (found != wide_->Index.end()) {
+        wide_->Params[found->second] = {name, value};
+    } else {
+        wide_->Index.emplace(key, wide_->Params.size());
+        wide_->Params.push_back({name, value});
     }
 }
 
 // Closing up the list at every removal would make removing many parameters quadratic; the
 // emptied slot waits until the removed ones are the majority.
-void TXMLTag::RemoveParam(size_t slot)
+void TXMLTag::RemoveWideParam(size_t slot)
 {
-    params_[slot] = TParam();
-    ++removedParams_;
-    if (removedParams_ * 2 > params_.size()) CompactParams();
+    wide_->Params[slot] = TParam();
+    ++wide_->Removed;
+    if (wide_->Removed * 2 > wide_->Params.size()) CompactParams();
 }
 
 void TXMLTag::CompactParams() const
 {
-    if (removedParams_ == 0) return;
+    if (!wide_ || wide_->Removed == 0) return;
     std::vector<TParam> kept;
-    kept.reserve(params_.size() - removedParams_);
-    paramIndex_.clear();
-    for (TParam& param : params_) {
+    kept.reserve(wide_->Params.size() - wide_->Removed);
+    wide_->Index.clear();
+    for (TParam& param : wide_->Params) {
         if (param.Value.empty()) continue;
-        paramIndex_.emplace(TextKeyLocale(param.Name), kept.size());
+        wide_->Index.emplace(ParamKey(param.Name), kept.size());
         kept.push_back(std::move(param));
     }
-    params_ = std::move(kept);
-    removedParams_ = 0;
+    wide_->Params = std::move(kept);
+    wide_->Removed = 0;
 }
 
 void TXMLTag::CheckParamIndex(int index) const
@@ -170,17 +242,23 @@ void TXMLTag::CheckParamIndex(int index) const
     CompactParams();
 }
 
-std::string TXMLTag::ParamName(int index) const
+std::pair<std::string, std::string> TXMLTag::ParamAt(int index) const
 {
     CheckParamIndex(index);
-    return params_[size_t(index)].Name;
+    if (wide_) {
+        const TParam& param = wide_->Params[size_t(index)];
+        return {param.Name, param.Value};
+    }
+    TPackedParam param{};
+    size_t at = 0;
+    for (int i = 0; NextPackedParam(at, param) && i < index; ++i) at = param.ValueEnd + 1;
+    return {packedParams_.substr(param.Start, param.NameEnd - param.Start),
+            packedParams_.substr(param.NameEnd + 1, param.ValueEnd - param.NameEnd - 1)};
 }
 
-std::string TXMLTag::ParamValue(int index) const
-{
-    CheckParamIndex(index);
-    return params_[size_t(index)].Value;
-}
+std::string TXMLTag::ParamName(int index) const { return ParamAt(index).first; }
+
+std::string TXMLTag::ParamValue(int index) const { return ParamAt(index).second; }
 
 TXMLTag& TXMLTag::SubTag(int index)
 {
@@ -255,8 +333,15 @@ void TXMLTag::LoadText(TTokeniser& t)
 void TXMLTag::SaveToWriter(TCharStreamWriter& w) const
 {
     w.WriteString("<" + name_);
-    for (const TParam& param : params_)
-        if (!param.Value.empty()) w.WriteString(" " + param.Name + "=\"" + param.Value + "\"");
+    if (wide_) {
+        for (const TParam& param : wide_->Params)
+            if (!param.Value.empty()) w.WriteString(" " + param.Name + "=\"" + param.Value + "\"");
+    } else {
+        TPackedParam param{};
+        for (size_t at = 0; NextPackedParam(at, param); at = param.ValueEnd + 1)
+            w.WriteString(" " + packedParams_.substr(param.Start, param.NameEnd - param.Start) + "=\"" +
+                          packedParams_.substr(param.NameEnd + 1, param.ValueEnd - param.NameEnd - 1) + "\"");
+    }
     w.WriteString(">");
     w.WriteString(text_);
     if (SubTagCount() > 0) w.WriteEOL();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Exception.h"
@@ -61,7 +62,10 @@ public:
     void SetParam(const std::string& name, const std::string& value);
 
     // Parameters in their order, for callers that list them all.
-    int ParamCount() const { return static_cast<int>(params_.size() - removedParams_); }
+    int ParamCount() const
+    {
+        return wide_ ? static_cast<int>(wide_->Params.size() - wide_->Removed) : packedCount_;
+    }
     std::string ParamName(int index) const;
     std::string ParamValue(int index) const;
 
@@ -90,22 +94,47 @@ private:
         std::string Name;
         std::string Value;  // empty: removed, waiting for CompactParams
     };
+    // The parameters of a tag that has many: in the order added, and beside them an index from
+    // each name's key to its slot, so that finding a name costs the same however many
+    // parameters a tag has. A removal only empties its slot; the slots are closed up once they
+    // are the majority, or before a parameter is read by its position.
+    struct TWideParams {
+        std::vector<TParam> Params;
+        std::unordered_map<std::string, size_t> Index;
+        size_t Removed = 0;
+    };
+    // Where a packed parameter lies in packedParams_.
+    struct TPackedParam {
+        size_t Start;     // its name
+        size_t NameEnd;   // the zero byte after the name
+        size_t ValueEnd;  // the zero byte after the value
+    };
+    // Beyond this many parameters a tag keeps them wide.
+    static constexpr int MaxPackedParams = 16;
 
-    const TParam* FindParam(const std::string& name) const;
-    void RemoveParam(size_t slot);
+    bool NextPackedParam(size_t start, TPackedParam& param) const;
+    bool FindPackedParam(const std::string& name, TPackedParam& param) const;
+    void SetPackedParam(const std::string& name, const std::string& value);
+    void WidenParams();
+    const TParam* FindWideParam(const std::string& name) const;
+    void SetWideParam(const std::string& name, const std::string& value);
+    void RemoveWideParam(size_t slot);
     void CompactParams() const;
     void CheckParamIndex(int index) const;
+    // The parameter at a position (checked), as name and value.
+    std::pair<std::string, std::string> ParamAt(int index) const;
 
     std::string name_;
     std::string text_;
     int line_ = 0;
-    // The parameters in the order added, and beside them an index from each name's locale key
-    // to its slot, so that finding a name costs the same however many parameters a tag has.
-    // A removal only empties its slot; the slots are closed up once they are the majority, or
-    // before a parameter is read by its position. Closing up changes how the parameters are
-    // stored, never what they are, so the const readers may do it: hence mutable.
-    mutable std::vector<TParam> params_;
-    mutable std::unordered_map<std::string, size_t> paramIndex_;
-    mutable size_t removedParams_ = 0;
+    // Most tags have a handful of parameters, and a script may have hundreds of thousands of
+    // such tags: their parameters are packed into one text, each as its name, a zero byte, its
+    // value and a zero byte (neither can hold a zero byte: it ends the markup), and found by
+    // comparing the names one by one. A tag that gets more than MaxPackedParams moves them to
+    // wide_ for good. Closing up the wide list changes how the parameters are stored, never
+    // what they are, so the const readers may do it: hence mutable.
+    std::string packedParams_;
+    int packedCount_ = 0;
+    mutable std::unique_ptr<TWideParams> wide_;
     std::vector<std::unique_ptr<TXMLTag>> subTags_;
 };
