@@ -172,12 +172,14 @@ for _ in $(seq 50); do
 done
 [ ! -e "$INSTALLED" ] || fail "the installation folder is still there: $(left_in_folder)"
 echo "== The installation folder is gone"
-for key in "$DEMO_KEY" "$UNINSTALL_KEY" "$CLASS_KEY" "$PROGID_KEY" "$EXTENSION_KEY" "$DOCUMENT_KEY"; do
+# The class keys .varneldemo and VarnelDemo.Document are shared keys, which an uninstall keeps;
+# the open command below them goes.
+for key in "$DEMO_KEY" "$UNINSTALL_KEY" "$CLASS_KEY" "$PROGID_KEY" "$DOCUMENT_KEY\\shell\\open\\command"; do
   ! key_exists "$key" || fail "$key is still there after the uninstall"
 done
 [ ! -e "$SHORTCUT" ] || fail "the Start menu shortcut is still there"
 [ ! -e "$PROGRAMS_MENU/Varnel Demo" ] || fail "the Start menu folder Varnel Demo is still there"
 expect_value "$ENVIRONMENT_KEY" PATH "$USER_PATH"
 [ "$(path_type)" = REG_EXPAND_SZ ] || fail "PATH is no longer an expandable value"
-echo "== The shortcut, the PATH entry and the file association are gone; PATH is as it was"
+echo "== The shortcut, the PATH entry and the open command are gone; PATH is as it was"
 echo "DEMO PASSED"

@@ -361,9 +361,11 @@ TEST_F(Association, QuotedCommandLineWithTheInstallationFolder)
     EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, classes + "VarnelTest.Document\\DefaultIcon", ""),
               folder + "\\Gizmo.exe,0");
 
+    // The class keys themselves are shared keys, which an uninstall never deletes; what is below
+    // them goes.
     ASSERT_TRUE(Uninstall(body)) << Error();
-    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, classes + ".varneltest"));
-    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, classes + "VarnelTest.Document"));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, command));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, classes + "VarnelTest.Document\\DefaultIcon"));
 }
 
 }  // namespace
