@@ -168,6 +168,14 @@ private:
     void UnregisterComServer(TXMLTag& tag);
     void ShowLicense(TXMLTag& tag);
 
+    // Shortcuts and list variables.
+    void InstallShortcut(TXMLTag& tag);
+    void UninstallShortcut(TXMLTag& tag);
+    void InstallListEntry(TXMLTag& tag);
+    void UninstallListEntry(TXMLTag& tag);
+    // Tells running programs what the run changed in the environment and the file associations.
+    void NotifyShell();
+
     // Install runs: kept copies of a killed run put back, the library copied beside the
     // uninstall script, and the rollback's report lines.
     void RestoreKeptCopies(TXMLTag& root);
@@ -182,6 +190,8 @@ private:
     std::unique_ptr<TFileStream> DataStream;  // the data blob, open during an install run only
     std::unique_ptr<TMemberReader> memberReader_;
     TChangeJournal journal_;
+    bool environmentChanged_ = false;
+    bool associationsChanged_ = false;
     int resultCode_ = 0;
     std::string uninstallerFolder_;  // an uninstall run's: the folder of its script
     std::unique_ptr<TXMLFile> installed_;  // the installed version's uninstall script, if any

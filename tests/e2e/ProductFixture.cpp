@@ -57,6 +57,10 @@ void ExpectAttributes(const std::string& path, DWORD expected)
 
 E2eProduct::E2eProduct()
 {
+    // The shell calls of a run may start Wine's desktop process when none runs. Started by the
+    // installer, it would hold the installer's output pipe open until every process ends, this
+    // test's own included, which waits for that pipe: the test starts it first.
+    GetDesktopWindow();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     testName_ = info->name();
     id_ = "VarnelE2e." + testName_;
