@@ -69,4 +69,8 @@ constexpr int32_t ReadOnlyAttribute = 0x01;
 // project file's folder. The builder removes it from the script it writes.
 constexpr const char* SourceParam = "source";
 
+// The root's flag of a package that installs for the current user only: no elevation, the
+// uninstall entry under HKEY_CURRENT_USER, the default folder under the user's programs folder.
+constexpr const char* PerUserParam = "peruser";
+
 }  // namespace PackageFormat

@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary bytes read as a package. The package is listed, and every member is
-// unpacked into memory twice: by the builder's blob reader and by the engine's inflating
-// reader, which must agree whenever both succeed. Members above a size cap are skipped, so a
+// unpacked into memory twice through the one member reader: as the builder reads it, over a
+// stretch of the package file, and as the engine does, over the blob on its own; the two must
+// agree on the outcome and the content. Members above a size cap are skipped, so a
 // declared size never decides how much memory a run takes. The kit's own errors are expected
 // results; anything else is a finding.
 #include <sys/mman.h>
@@ -17,7 +18,7 @@
 #include "Exception.h"
 #include "MemoryStream.h"
 #include "PackageReader.h"
-#include "UInflateReader.h"
+#include "UMemberReader.h"
 
 namespace {
 
@@ -41,23 +42,17 @@ private:
     int fd_;
 };
 
-// The member as the engine reads it: the blob positioned at pos, inflated block by block.
-bool InflateAsEngine(const Bytes& blob, const TPackagedFile& file, Bytes& content)
+// The member as the engine reads it: the blob on its own, with the engine's block size.
+bool ReadAsEngine(const Bytes& blob, const TPackagedFile& file, Bytes& content)
 {
     TMemoryStream stream(std::string(blob.begin(), blob.end()));
-    stream.SetPosition(file.Pos);
-    content.assign(size_t(file.Size), 0);
+    TMemoryStream target;
     try {
-        TInflateReader reader(stream);
-        int32_t done = 0;
-        while (done < file.Size) {
-            const int32_t read = reader.Read(content.data() + done, file.Size - done);
-            if (read == 0) return false;
-            done += read;
-        }
+        TMemberReader(stream).Copy(file.Pos, file.Size, file.Compressed, target);
     } catch (const Exception&) {
         return false;
     }
+    content.assign(target.Data().begin(), target.Data().end());
     return true;
 }
 
@@ -71,10 +66,10 @@ void UnpackMember(const TPackageReader& package, const TPackagedFile& file)
         read = true;
     } catch (const Exception&) {
     }
-    if (!file.Compressed || file.Pos < 0 || size_t(file.Pos) >= package.Blob().size() || file.Size == 0) return;
+    if (file.Pos < 0 || size_t(file.Pos) >= package.Blob().size() || file.Size == 0) return;
     Bytes engineContent;
-    const bool engineRead = InflateAsEngine(package.Blob(), file, engineContent);
-    if (read && engineRead && content != engineContent) {
+    const bool engineRead = ReadAsEngine(package.Blob(), file, engineContent);
+    if (read != engineRead || (read && content != engineContent)) {
         std::fprintf(stderr, "readers disagree on the member at %d\n", file.Pos);
         std::abort();
     }

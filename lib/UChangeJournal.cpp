@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "EnvironmentKey.h"
 #include "Format.h"
 #include "PathNames.h"
 #include "UFileProcs.h"
@@ -39,6 +40,7 @@ const char ValueCreated = 'N';
 const char ComServer = 'C';
 const char ProgramStarted = 'P';
 const char ReplacementScheduled = 'W';
+const char EnvironmentValue = 'E';
 const char Committed = '!';
 
 std::string Upper(std::string text)
@@ -182,6 +184,21 @@ bool UndoValueReplaced(const TFields& f)
 bool UndoValueCreated(const TFields& f) { return RemoveCreatedValue(RootKeyOf(f), f[2], f[3]); }
 bool UndoComServer(const TFields& f) { return UnregisterComServerForRollback(f[1], f[2]); }
 
+std::string EnvironmentSubject(const TFields& f)
+{
+    return FormatText(SValueOfKey, {TEnvironmentKey::Name(f[1] == "1"), f[2]});
+}
+// The value as it was, byte for byte, or no value when there was none.
+bool UndoEnvironmentValue(const TFields& f)
+{
+    TEnvironmentKey key(f[1] == "1");
+    if (f[3] != "1") return key.Delete(f[2]);
+    TEnvironmentValue value;
+    value.Type = static_cast<uint32_t>(std::strtoul(f[4].c_str(), nullptr, 10));
+    value.Data = BytesOfHex(f[5]);
+    return key.Write(f[2], value);
+}
+
 bool KeptCopyExists(const TFields& f) { return !IsGone(f[2]); }
 bool UndoReplacementScheduled(const TFields& f) { return CancelAtRestart(f[2]) && RemoveCreatedFile(f[2]); }
 
@@ -205,6 +222,7 @@ const TChangeKind ChangeKinds[] = {
     {ComServer, 3, ServerSubject, UndoComServer, nullptr},
     {ProgramStarted, 2, PathSubject, nullptr, nullptr},
     {ReplacementScheduled, 3, PathSubject, UndoReplacementScheduled, nullptr},
+    {EnvironmentValue, 6, EnvironmentSubject, UndoEnvironmentValue, nullptr},
 };
 
 // Null for a record the journal does not know or that is cut short: it is passed over.
@@ -470,6 +488,12 @@ void TChangeJournal::FileStampChanging(const std::string& file)
 void TChangeJournal::ComServerRegistered(const std::string& registrarFile, const std::string& server)
 {
     Record(ComServer, {registrarFile, server});
+}
+
+void TChangeJournal::EnvironmentValueChanging(bool system, const std::string& name, bool existed, uint32_t type,
+                                              const std::vector<uint8_t>& data)
+{
+    Record(EnvironmentValue, {system ? "1" : "0", name, existed ? "1" : "0", std::to_string(type), HexOf(data)});
 }
 
 void TChangeJournal::ProgramRun(const std::string& commandLine)

@@ -69,6 +69,10 @@ public:
     // A COM server registered through the registration plug-in RegistrarFile.
     void ComServerRegistered(const std::string& registrarFile, const std::string& server);
     void ProgramRun(const std::string& commandLine);
+    // A value of the user's (or, with System, the machine's) environment is about to change;
+    // Existed tells whether it was there, Type and Data what it held.
+    void EnvironmentValueChanging(bool system, const std::string& name, bool existed, uint32_t type,
+                                  const std::vector<uint8_t>& data);
 
     // TRegistryWatcher: keys created and values written through a watched registry object.
     void KeyCreated(int32_t rootKey, const std::string& path) override;

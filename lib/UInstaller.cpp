@@ -12,8 +12,9 @@
 #include "PackageFormat.h"
 #include "ProductVersion.h"
 #include "Registry.h"
+#include "ShellNotify.h"
 #include "UFileProcs.h"
-#include "UInflateReader.h"
+#include "UMemberReader.h"
 #include "UPathMacros.h"
 #include "UXMLTag.h"
 #include "VarnelApi.h"
@@ -47,6 +48,8 @@ const char* const LibraryFileName = "Varnel.dll";
 const char* const UninstallerFileName = "UnInstall.exe";
 const char* const UninstallKeyPath = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const int32_t HKeyLocalMachine = static_cast<int32_t>(0x80000002u);
+const int32_t HKeyCurrentUser = static_cast<int32_t>(0x80000001u);
+const char* const UserProgramsMacro = "[User Programs]\\";
 const int32_t LowestVersion = PackageFormat::MinScriptVersion;
 const int32_t HighestVersion = PackageFormat::MaxScriptVersion;
 
@@ -63,6 +66,31 @@ void CheckRegistrationId(const TXMLTag& root)
 {
     if (root.GetParam("id").empty())
         throw EInstallError(SNoRegistrationId);
+}
+
+bool IsPerUser(const TXMLTag& root)
+{
+    return LowByte(root.GetParamAsInt(PackageFormat::PerUserParam)) != 0;
+}
+
+// A package for one user registers its uninstaller in that user's list of installed programs,
+// which needs no administrator rights; the uninstall finds it in the same place.
+int32_t RegistrationRoot(const TXMLTag& root)
+{
+    return IsPerUser(root) ? HKeyCurrentUser : HKeyLocalMachine;
+}
+
+// The folder proposed when the script names none: a package for one user goes to that user's
+// programs folder, in a folder named after the product.
+std::string ProposedFolder(const TXMLTag& root)
+{
+    std::string folder = root.GetParam("instpath");
+    if (folder.empty() && IsPerUser(root)) {
+        const std::string product = root.GetParam("id").empty() ? root.GetParam("name") : root.GetParam("id");
+        if (!product.empty())
+            folder = UserProgramsMacro + product;
+    }
+    return folder;
 }
 
 // The version shown in the list of installed programs is compared with the installed one's, so
@@ -198,6 +226,7 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
                                    const std::string& installPath)
 {
     LoadScript(scriptFile);
+    PathMacros->ReadKnownFolders();
     DataStream = std::make_unique<TFileStream>(dataFile, TFileStream::Mode::OpenRead);
     // Whatever fails the run, the changes made so far are undone before the error goes on to
     // the caller unchanged.
@@ -214,6 +243,7 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
     } catch (...) {
         CloseDataStream();
         journal_.RollBack([this](const std::string& text) { ReportText(text); });
+        NotifyShell();
         throw;
     }
     CloseDataStream();
@@ -222,6 +252,16 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
         RemoveOldFoldersAndKeys(script_.Root());
     else if (installed_)
         UninstallOldVersion();
+    NotifyShell();
+}
+
+void TInstaller::NotifyShell()
+{
+    if (environmentChanged_)
+        BroadcastEnvironmentChange();
+    if (associationsChanged_)
+        NotifyAssociationsChanged();
+    environmentChanged_ = associationsChanged_ = false;
 }
 
 // A run killed in this folder is undone first: its uninstall script may be the one it replaced.
@@ -231,8 +271,15 @@ void TInstaller::UninstallFromScript(const std::string& scriptFile)
                                      TChangeJournal::TRecovery::BeforeUninstall);
     LoadScript(scriptFile);
     uninstallerFolder_ = FolderOfFile(scriptFile);
+    PathMacros->ReadKnownFolders();
     RemoveStaleTemporaryFiles(uninstallerFolder_);
-    UninstallProject(script_.Root());
+    try {
+        UninstallProject(script_.Root());
+    } catch (...) {
+        NotifyShell();
+        throw;
+    }
+    NotifyShell();
     UnregisterUninstaller();
     RemoveFile(scriptFile);
 }
@@ -254,14 +301,14 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
     FindInstalledVersion(root);
     // An installed version proposes its own folder; a folder the caller supplies still wins.
     const std::string proposal =
-        installed_ ? RemoveTrailingBackslash(installedFolder_) : PathMacros->ExpandMacros(root.GetParam("instpath"));
+        installed_ ? RemoveTrailingBackslash(installedFolder_) : PathMacros->ExpandMacros(ProposedFolder(root));
 
     std::string path = installPath;
     switch (LowByte(root.GetParamAsInt("instpathedit"))) {
     case 0:
         if (!path.empty())
             throw EInstallError(SCantEditPath);
-        path = PathMacros->ExpandMacros(root.GetParam("instpath"));
+        path = PathMacros->ExpandMacros(ProposedFolder(root));
         break;
     case 1:
         if (path.empty())
@@ -314,6 +361,8 @@ const TInstaller::TElementKind TInstaller::ElementKinds[] = {
     {"run", &TInstaller::RunAtInstall, &TInstaller::RunAtUninstall},
     {"comsvr", &TInstaller::RegisterComServer, &TInstaller::UnregisterComServer},
     {"license", &TInstaller::ShowLicense, nullptr},  // the licence belongs to the install run alone
+    {"shortcut", &TInstaller::InstallShortcut, &TInstaller::UninstallShortcut},
+    {"envlist", &TInstaller::InstallListEntry, &TInstaller::UninstallListEntry},
 };
 
 void TInstaller::DispatchSubtags(TXMLTag& root, TElementHandler TElementKind::*run)
@@ -337,7 +386,7 @@ void TInstaller::RegisterUninstaller()
 {
     TRegistry registry;
     registry.SetWatcher(&journal_);
-    registry.SetRootKey(HKeyLocalMachine);
+    registry.SetRootKey(RegistrationRoot(script_.Root()));
     registry.OpenKey(RegistrationKey(), true);
     registry.WriteString("DisplayName", script_.Root().GetParam("name"));
     // Unquoted, a path with blanks lets Windows try C:\Program.exe first.
@@ -392,7 +441,7 @@ void TInstaller::UnregisterUninstaller()
         return;
     }
     TRegistry registry;
-    registry.SetRootKey(HKeyLocalMachine);
+    registry.SetRootKey(RegistrationRoot(script_.Root()));
     registry.DeleteKey(RegistrationKey());
 }
 
@@ -400,7 +449,7 @@ void TInstaller::UnregisterUninstaller()
 std::string TInstaller::RegisteredString(const std::string& name)
 {
     TRegistry registry;
-    registry.SetRootKey(HKeyLocalMachine);
+    registry.SetRootKey(RegistrationRoot(script_.Root()));
     uint32_t type = 0;
     std::vector<uint8_t> data;
     if (!registry.OpenKey(RegistrationKey(), false) || !registry.ReadValue(name, type, data) ||

@@ -15,7 +15,7 @@
 
 class TFileStream;
 class TFolderListing;
-class TInflateReader;
+class TMemberReader;
 class TRegistry;
 class TXMLTag;
 
@@ -176,23 +176,30 @@ private:
     void UnregisterComServer(TXMLTag& tag);
     void ShowLicense(TXMLTag& tag);
 
+    // Shortcuts and list variables.
+    void InstallShortcut(TXMLTag& tag);
+    void UninstallShortcut(TXMLTag& tag);
+    void InstallListEntry(TXMLTag& tag);
+    void UninstallListEntry(TXMLTag& tag);
+    // Tells running programs what the run changed in the environment and the file associations.
+    void NotifyShell();
+
     // Install runs: kept copies of a killed run put back, the library copied beside the
     // uninstall script, and the rollback's report lines.
     void RestoreKeptCopies(TXMLTag& root);
     void CopyLibrary();
     void ReportText(const std::string& text);
 
-    // The member reader on DataStream and the copy block, made once per run and kept from
-    // file to file.
-    TInflateReader& MemberReader();
-    std::vector<char>& CopyBuffer();
+    // The member reader on DataStream, made once per run and kept from file to file.
+    TMemberReader& MemberReader();
     void CloseDataStream();
 
     TXMLFile script_;
     std::unique_ptr<TFileStream> DataStream;  // the data blob, open during an install run only
-    std::unique_ptr<TInflateReader> memberReader_;
-    std::vector<char> copyBuffer_;
+    std::unique_ptr<TMemberReader> memberReader_;
     TChangeJournal journal_;
+    bool environmentChanged_ = false;
+    bool associationsChanged_ = false;
     int resultCode_ = 0;
     std::string uninstallerFolder_;  // an uninstall run's: the folder of its script
     std::unique_ptr<TXMLFile> installed_;  // the installed version's uninstall script, if any

@@ -1,6 +1,5 @@
 #include "UInstaller.h"
 
-#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -9,7 +8,7 @@
 #include "Format.h"
 #include "PathNames.h"
 #include "UFileProcs.h"
-#include "UInflateReader.h"
+#include "UMemberReader.h"
 #include "UInstallerChecks.h"
 #include "UPathMacros.h"
 #include "UStringProcs.h"
@@ -26,30 +25,7 @@ const char* const SKeptCopyNotRestored = "WARNING: Could not restore the previou
 const char* const SSkippingLinkedFolder = "WARNING: Skipping %s: %s is a junction or symbolic link";
 const char* const SFolderStays = "WARNING: Could not remove the folder %s";
 
-// The floor's block: a large member goes to disk in few writes.
-const int32_t CopyBlockSize = 256 * 1024;
 const int32_t NoFileDate = -1;
-
-void CopyStored(TStream& source, TStream& target, int32_t size, std::vector<char>& buffer)
-{
-    for (int32_t left = size; left > 0;) {
-        int32_t block = std::min(left, CopyBlockSize);
-        source.ReadBuffer(buffer.data(), block);
-        target.WriteBuffer(buffer.data(), block);
-        left -= block;
-    }
-}
-
-void CopyInflated(TInflateReader& reader, TStream& target, int32_t size, std::vector<char>& buffer)
-{
-    for (int32_t left = size; left > 0;) {
-        int32_t block = std::min(left, CopyBlockSize);
-        if (reader.Read(buffer.data(), block) != block)
-            throw EReadError(SStreamReadError);
-        target.WriteBuffer(buffer.data(), block);
-        left -= block;
-    }
-}
 
 }  // namespace
 
@@ -120,13 +96,7 @@ void TInstaller::ExtractFile(const std::string& target, int32_t size, int32_t po
     // Declared first, so that a failed file is closed before it is deleted.
     TTemporaryFile partial(TemporaryFileFor(target));
     std::unique_ptr<TFileStream> output = CreateFileFor(partial.Path(), target);
-    if (size > 0) {
-        DataStream->SetPosition(position);
-        if (compressed)
-            CopyInflated(MemberReader(), *output, size, CopyBuffer());
-        else
-            CopyStored(*DataStream, *output, size, CopyBuffer());
-    }
+    MemberReader().Copy(position, size, compressed, *output);
     const bool stamped = output->SetDateAndAttributes(date, attributes);
     TFileStream& placed = *output;
     if (!journal_.PlaceFile([&placed, &target](bool replace) { return placed.MoveTo(target, replace); }, target,
@@ -162,26 +132,17 @@ void TInstaller::ScheduleReplacement(const std::string& target)
     resultCode_ = ResultRestartRequired;
 }
 
-TInflateReader& TInstaller::MemberReader()
+TMemberReader& TInstaller::MemberReader()
 {
-    if (memberReader_)
-        memberReader_->Restart();
-    else
-        memberReader_ = std::make_unique<TInflateReader>(*DataStream);
+    if (!memberReader_)
+        memberReader_ = std::make_unique<TMemberReader>(*DataStream);
     return *memberReader_;
-}
-
-std::vector<char>& TInstaller::CopyBuffer()
-{
-    copyBuffer_.resize(CopyBlockSize);
-    return copyBuffer_;
 }
 
 // The reader goes first: it reads from the stream.
 void TInstaller::CloseDataStream()
 {
     memberReader_.reset();
-    copyBuffer_ = std::vector<char>();
     DataStream.reset();
 }
 

@@ -1,6 +1,7 @@
 #include "UInstaller.h"
 
 #include "FileSystem.h"
+#include "Process.h"
 #include "UFileProcs.h"
 #include "UInstallerChecks.h"
 #include "UPathMacros.h"
@@ -79,9 +80,18 @@ void TInstaller::RunProgram(TXMLTag& run, bool uninstallPass)
     }
 
     Report(SExecuting, {command.CommandLine});
+    TProcess process;
+    if (!process.Start(command.CommandLine, "", ShowNormal)) {
+        if (!uninstallPass)
+            throw EInstallError(SExecutionFailed);  // nothing ran, so a rollback has nothing to own up to
+        Report(SCouldNotStart, {command.CommandLine});
+        return;
+    }
     if (!uninstallPass)
         Journal().ProgramRun(command.CommandLine);  // what the program does is beyond a rollback's reach
-    const uint32_t result = ExecAndWait(command.CommandLine, "", ShowNormal);
+    uint32_t result = ExecFailed;
+    if (!process.WaitForExit(result))
+        result = ExecFailed;
     if (result != ExitSuccess) {
         if (!uninstallPass)
             throw EInstallError(SExecutionFailed);

@@ -158,6 +158,15 @@ std::string ProgramFolder()
     return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
+std::string CurrentFolder()
+{
+    char buffer[MAX_PATH + 1];
+    const DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
+    return length == 0 || length > MAX_PATH ? std::string() : std::string(buffer, length);
+}
+
+bool SetCurrentFolder(const std::string& folder) { return SetCurrentDirectoryA(folder.c_str()) != FALSE; }
+
 bool CopyFileReplacing(const std::string& source, const std::string& target)
 {
     return CopyFileA(source.c_str(), target.c_str(), FALSE) != 0;

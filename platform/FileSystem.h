@@ -60,6 +60,13 @@ void WriteFileDosDate(const std::string& fileName, int32_t dosDateTime);
 // backslash or colon.
 std::string ProgramFolder();
 
+// The process's current folder (GetCurrentDirectoryA), without a trailing backslash unless it
+// is a drive's root; empty when it cannot be read.
+std::string CurrentFolder();
+
+// SetCurrentDirectoryA.
+bool SetCurrentFolder(const std::string& folder);
+
 // CopyFileA over an existing target.
 bool CopyFileReplacing(const std::string& source, const std::string& target);
 

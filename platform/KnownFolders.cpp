@@ -1,6 +1,7 @@
 #include "KnownFolders.h"
 
 #include <windows.h>
+#include <knownfolders.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -103,7 +104,56 @@ std::string TemporaryFolder()
     return length > 0 && length <= MAX_PATH ? std::string(path, length) : std::string();
 }
 
+const KNOWNFOLDERID& KnownFolderId(TKnownFolder folder)
+{
+    switch (folder) {
+    case TKnownFolder::Programs: return FOLDERID_Programs;
+    case TKnownFolder::CommonPrograms: return FOLDERID_CommonPrograms;
+    case TKnownFolder::Desktop: return FOLDERID_Desktop;
+    case TKnownFolder::RoamingAppData: return FOLDERID_RoamingAppData;
+    case TKnownFolder::LocalAppData: return FOLDERID_LocalAppData;
+    case TKnownFolder::ProgramData: return FOLDERID_ProgramData;
+    case TKnownFolder::UserProgramFiles: break;
+    }
+    return FOLDERID_UserProgramFiles;
+}
+
+// The engine's texts are ANSI; a folder name the code page cannot hold would be a different
+// folder after the round trip, so it counts as none.
+std::string AnsiPath(const wchar_t* wide)
+{
+    BOOL lossy = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, &lossy);
+    if (size <= 1 || lossy) return std::string();
+    std::string path(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, &path[0], size, nullptr, &lossy);
+    path.resize(static_cast<size_t>(size - 1));
+    return lossy ? std::string() : path;
+}
+
+std::string KnownFolderPath(const KNOWNFOLDERID& id)
+{
+    PWSTR wide = nullptr;
+    // Not verified: a folder that does not exist yet (the user's programs folder before the first
+    // per-user install) still has its place.
+    const HRESULT result = SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &wide);
+    std::string path = SUCCEEDED(result) && wide ? AnsiPath(wide) : std::string();
+    CoTaskMemFree(wide);
+    return path;
+}
+
 }  // namespace
+
+std::string KnownFolder(TKnownFolder folder)
+{
+    std::string path = KnownFolderPath(KnownFolderId(folder));
+    // Systems older than the user's programs folder have its place all the same.
+    if (path.empty() && folder == TKnownFolder::UserProgramFiles) {
+        const std::string local = KnownFolderPath(FOLDERID_LocalAppData);
+        if (!local.empty()) path = local + "\\Programs";
+    }
+    return path;
+}
 
 std::vector<std::string> SystemOwnedFolders()
 {

@@ -13,7 +13,7 @@
 #include "PeImage.h"
 #include "PortableFileStream.h"
 #include "StreamRange.h"
-#include "UInflateReader.h"
+#include "UMemberReader.h"
 #include "UXMLFile.h"
 
 namespace {
@@ -23,6 +23,7 @@ const char* const SInvalidMember = "Invalid member position %s or size %s";
 const char* const SBeyondEnd = "Member at %s lies beyond the end of the data (%s bytes)";
 const char* const SStoredShort = "Stored member at %s ends before its %s bytes";
 const char* const SCompressedShort = "Compressed member at %s ends before its %s bytes";
+const char* const SCompressedLong = "Compressed member at %s holds more than its %s bytes";
 const char* const SDamaged = "Compressed member at %s is damaged (no valid zlib stream, or a wrong checksum)";
 const char* const SLeaves = "Packaged path %s leaves the extraction folder";
 const char* const SNoName = "%s lists a file without a name";
@@ -181,8 +182,8 @@ Bytes TPackageReader::Content(const TPackagedFile& file) const
     return Bytes(out.Data().begin(), out.Data().end());
 }
 
-// Read in blocks, through the engine's own inflating reader: the declared size only counts
-// bytes, it never sizes a buffer.
+// Read through the engine's own member reader, in blocks: the declared size only counts bytes,
+// it never sizes a buffer.
 void TPackageReader::CopyMember(const TPackagedFile& file, TStream& out) const
 {
     const std::string pos = Decimal(file.Pos);
@@ -191,29 +192,14 @@ void TPackageReader::CopyMember(const TPackagedFile& file, TStream& out) const
     if (file.Size == 0) return;
     if (uint32_t(file.Pos) >= blob_.Size) throw EPackaging(FormatText(SBeyondEnd, {pos, Decimal(blob_.Size)}));
     TStreamRange blob(*file_, int64_t(blob_.FileOffset), blob_.Size);
-    blob.SetPosition(file.Pos);
-    std::vector<uint8_t> buffer(size_t(std::min(file.Size, CopyBlockSize)));
-    if (!file.Compressed) {
-        for (int32_t left = file.Size; left > 0;) {
-            const int32_t block = std::min(left, CopyBlockSize);
-            if (blob.Read(buffer.data(), block) != block) throw EPackaging(FormatText(SStoredShort, {pos, size}));
-            out.WriteBuffer(buffer.data(), block);
-            left -= block;
-        }
-        return;
-    }
     try {
-        TInflateReader reader(blob);
-        for (int32_t left = file.Size; left > 0;) {
-            const int32_t block = std::min(left, CopyBlockSize);
-            if (reader.Read(buffer.data(), block) != block) throw EReadError(SStreamReadError);
-            out.WriteBuffer(buffer.data(), block);
-            left -= block;
-        }
+        TMemberReader(blob, CopyBlockSize).Copy(file.Pos, file.Size, file.Compressed, out);
     } catch (const EInflateError&) {
         throw EPackaging(FormatText(SDamaged, {pos}));
+    } catch (const EMemberTooLong&) {
+        throw EPackaging(FormatText(SCompressedLong, {pos, size}));
     } catch (const EReadError&) {
-        throw EPackaging(FormatText(SCompressedShort, {pos, size}));
+        throw EPackaging(FormatText(file.Compressed ? SCompressedShort : SStoredShort, {pos, size}));
     }
 }
 

@@ -38,7 +38,11 @@ const char* const SLowSevenBitsOnly = "\"type\": only the low 7 bits of %s count
 const char* const SBadIntegerData = "the text '%s' is not a valid integer value";
 const char* const SBadBinaryData = "the text must be two-digit hexadecimal numbers separated by single blanks";
 const char* const SUnknownMacro = "\"%s\" begins with %s, which is not one of the macros [Install Path], "
-                                  "[Program Files], [Windows] and [System]";
+                                  "[Program Files], [Windows], [System], [Programs Menu], [Common Programs Menu], "
+                                  "[Desktop], [AppData], [Local AppData], [ProgramData] and [User Programs]";
+const char* const SNotMacroChoice = "\"%s\": '%s' is neither an integer nor all";
+const char* const SPerUserNeedsAdmin = "a package for one user (peruser) has no administrator rights, "
+                                       "which %s needs";
 const char* const SBadDisplayVersion = "\"displayversion\" '%s' is not a version of dotted numbers such as "
                                        "2.4.1: every install refuses the script";
 const char* const SNoFolderChosen = "\"instpathedit\" is %s and \"uninstall\" is set: without a folder on the "
@@ -79,7 +83,9 @@ const char* const SStaysAtUninstall = "at uninstall it comes after the <group> o
 const char* const UninstallerFile = "UnInstall.exe";
 const char* const ComPluginFile = "Halvern.dll";
 const char* const InstallPathMacro = "[Install Path]";
-const char* const KnownMacros[] = {"[install path]", "[program files]", "[windows]", "[system]"};
+const char* const KnownMacros[] = {"[install path]", "[program files]", "[windows]", "[system]", "[programs menu]",
+                                   "[common programs menu]", "[desktop]", "[appdata]", "[local appdata]",
+                                   "[programdata]", "[user programs]"};
 
 // What a parameter holds, and so how its value is checked.
 enum class TKind {
@@ -88,6 +94,7 @@ enum class TKind {
     Path,         // may begin with a macro
     Integer,      // any 32-bit integer
     Flag,         // integer whose low 8 bits say off (0) or on
+    MacroFlag,    // a Flag, or "all": every macro in the text
     Choice,       // integer whose low 8 bits must be one of the choices
     WholeChoice,  // integer that must be one of the choices as a whole
     Version,
@@ -113,13 +120,14 @@ struct TElementRule {
 const std::vector<TElementRule>& Rules()
 {
     static const std::vector<TElementRule> rules = {
-        {"qiv", {"group", "regrootkey", "run", "comsvr", "license"},
+        {"qiv", {"group", "regrootkey", "run", "comsvr", "license", "shortcut", "envlist"},
          {{"version", TKind::Version, {}, false, ""},
           {"id", TKind::String, {}, false, ""},
           {"name", TKind::String, {}, false, ""},
           {"instpath", TKind::Path, {}, false, ""},
           {"instpathedit", TKind::Choice, {0, 1, 2}, false, "takes the caller's folder unchanged and an empty one when none is given"},
           {"uninstall", TKind::Flag, {}, false, ""},
+          {PackageFormat::PerUserParam, TKind::Flag, {}, false, ""},
           {"displayversion", TKind::DisplayVersion, {}, false, ""},
           {"publisher", TKind::String, {}, false, ""},
           {"displayicon", TKind::Path, {}, false, ""},
@@ -149,13 +157,21 @@ const std::vector<TElementRule>& Rules()
         {"regdata", {},
          {{"name", TKind::String, {}, false, ""},
           {"type", TKind::ValueType, {}, false, ""},
-          {"expmacros", TKind::Flag, {}, false, ""},
+          {"expmacros", TKind::MacroFlag, {}, false, ""},
           {"keepexisting", TKind::Flag, {}, false, ""}}},
         {"run", {"cmd"},
          {{"uninstall", TKind::Choice, {0, 1}, false, "runs the program in neither run"},
           {"path", TKind::Path, {}, false, ""},
           {"delete", TKind::Flag, {}, false, ""}}},
         {"cmd", {}, {}},
+        {"shortcut", {"cmd"},
+         {{"path", TKind::Path, {}, false, ""},
+          {"target", TKind::Path, {}, false, ""},
+          {"workdir", TKind::Path, {}, false, ""},
+          {"icon", TKind::Path, {}, false, ""},
+          {"iconindex", TKind::Integer, {}, false, ""},
+          {"description", TKind::String, {}, false, ""}}},
+        {"envlist", {}, {{"name", TKind::String, {}, false, ""}, {"machine", TKind::Flag, {}, false, ""}}},
         {"comsvr", {}, {{"uninstall", TKind::WholeChoice, {0, 1}, false, "registers the server in neither run"}}},
         {"license", {},
          {{"dll", TKind::Path, {}, false, ""},
@@ -296,6 +312,7 @@ public:
     {
         CheckElement(root, nullptr);
         CheckRoot(root);
+        if (IsFlagOn(root.GetParam(PackageFormat::PerUserParam))) CheckPerUser(root);
         CollectTargets(root);
         CheckNeeds(root);
         CheckSharedKeys(root);
@@ -371,12 +388,15 @@ private:
             return;
         case TKind::Path: CheckMacro(tag, name, value); return;
         case TKind::BuilderFilled: Warning(tag, FormatText(SBuilderFills, {name})); return;
+        case TKind::MacroFlag:
+            if (Lower(value) == "all") return;
+            break;
         default: break;
         }
         int32_t number = 0;
         if (!TryInteger(value, number)) {
             if (param->Kind == TKind::RootKey) Error(tag, FormatText(SUnknownRootKey, {value}));
-            else Error(tag, FormatText(SNotInteger, {name, value}));
+            else Error(tag, FormatText(param->Kind == TKind::MacroFlag ? SNotMacroChoice : SNotInteger, {name, value}));
             return;
         }
         CheckNumber(tag, *param, name, number);
@@ -401,6 +421,7 @@ private:
                 Warning(tag, FormatText(SLowSevenBitsOnly, {Decimal(number), Decimal(number & 127)}));
             return;
         case TKind::Flag:
+        case TKind::MacroFlag:
         case TKind::Choice:
             if (number != lowBits) Warning(tag, FormatText(SLowBitsOnly, {name, Decimal(number), Decimal(lowBits)}));
             if (param.Kind == TKind::Choice) CheckChoice(tag, param, name, lowBits);
@@ -492,6 +513,14 @@ private:
             CheckFullPath(tag, "licence text", Trimmed(tag.Text()));
         } else if (name == "cmd") {
             CheckMacro(tag, "text", tag.Text());
+        } else if (name == "shortcut") {
+            RequireParam(tag, "path", ": the folder of the shortcut, such as [Programs Menu]\\Product");
+            RequireParam(tag, "target", ": the program the shortcut starts");
+            RequireText(tag, "the shortcut's name (the element's text)");
+        } else if (name == "envlist") {
+            RequireParam(tag, "name", ": the variable, such as PATH");
+            RequireText(tag, "the entry (the element's text)");
+            CheckMacro(tag, "text", Trimmed(tag.Text()));
         }
     }
 
@@ -693,6 +722,66 @@ private:
         }
         RequireParam(root, "name", ": the name in the list of installed programs");
         uninstallerWanted_ = true;
+    }
+
+    // --- Packages for one user ----------------------------------------------------------------
+
+    static bool IsFlagOn(const std::string& value)
+    {
+        int32_t number = 0;
+        return !value.empty() && TryInteger(value, number) && (number & 0xFF) != 0;
+    }
+
+    // The root key as a number, also when the project names it (HKLM, HKEY_LOCAL_MACHINE).
+    static int32_t RootKeyOf(const std::string& value)
+    {
+        int32_t number = 0;
+        if (TryInteger(value, number)) return number;
+        const std::string upper = Lower(Trimmed(value));
+        if (upper == "hkey_local_machine" || upper == "hklm") return int32_t(0x80000002u);
+        if (upper == "hkey_classes_root" || upper == "hkcr") return int32_t(0x80000000u);
+        return 0;
+    }
+
+    // Folders that only administrators may write to.
+    static bool IsMachineFolder(const std::string& path)
+    {
+        const std::string lower = Lower(Trimmed(path));
+        for (const char* macro : {"[program files]", "[windows]", "[system]", "[common programs menu]"})
+            if (lower.rfind(macro, 0) == 0) return true;
+        return lower.find(":\\program files") == 1 || lower.find(":\\windows") == 1;
+    }
+
+    void RefuseMachineFolder(const TXMLTag& tag, const char* param, const std::string& path)
+    {
+        if (IsMachineFolder(path))
+            Error(tag, FormatText(SPerUserNeedsAdmin, {"\"" + std::string(param) + "\" " + Trimmed(path)}));
+    }
+
+    // What a package without administrator rights cannot do.
+    void CheckPerUser(const TXMLTag& root)
+    {
+        RefuseMachineFolder(root, "instpath", root.GetParam("instpath"));
+        for (int i = 0; i < root.SubTagCount(); ++i) {
+            const TXMLTag& element = root.SubTag(i);
+            const std::string& name = element.Name();
+            if (name == "group") {
+                RefuseMachineFolder(element, "path", element.GetParam("path"));
+            } else if (name == "shortcut") {
+                RefuseMachineFolder(element, "path", element.GetParam("path"));
+            } else if (name == "regrootkey") {
+                const int32_t hkey = RootKeyOf(element.GetParam("hkey"));
+                if (hkey == int32_t(0x80000002u))
+                    Error(element, FormatText(SPerUserNeedsAdmin, {"HKEY_LOCAL_MACHINE"}));
+                else if (hkey == int32_t(0x80000000u))
+                    Error(element, FormatText(SPerUserNeedsAdmin,
+                                              {"HKEY_CLASSES_ROOT (use HKEY_CURRENT_USER\\Software\\Classes)"}));
+            } else if (name == "comsvr") {
+                Error(element, FormatText(SPerUserNeedsAdmin, {"a COM server registered for the machine"}));
+            } else if (name == "envlist" && IsFlagOn(element.GetParam("machine"))) {
+                Error(element, FormatText(SPerUserNeedsAdmin, {"a system environment variable"}));
+            }
+        }
     }
 
     // --- Packaged files ----------------------------------------------------------------------

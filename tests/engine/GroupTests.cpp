@@ -149,6 +149,13 @@ TEST_F(GroupRun, FailedExtractionKeepsTheEarlierVersion)
     const std::string valid = Compress("the new version of the file");
     std::string corrupted = valid;
     corrupted[5] = static_cast<char>(corrupted[5] ^ 0x55);
+    // A size that differs from what the zlib stream holds, in either direction, is no member:
+    // an understated size used to install the first bytes of the file as "Success".
+    std::string twentyThousand(20000, '\0');
+    for (size_t i = 0; i < twentyThousand.size(); ++i)
+        twentyThousand[i] = static_cast<char>(i * 31 + i / 253);
+    const std::string large = Compress(twentyThousand);
+    auto largeTag = [](size_t size) { return FileTag(0, size, "f.txt", "compressed=\"1\""); };
     struct Case {
         const char* label;
         std::string blob;
@@ -163,6 +170,11 @@ TEST_F(GroupRun, FailedExtractionKeepsTheEarlierVersion)
         {"zlib stream shorter than size", valid, FileTag(0, 40, "f.txt", "compressed=\"1\""), "Stream read error"},
         {"corrupted zlib stream", corrupted, FileTag(0, 27, "f.txt", "compressed=\"1\""), "error"},
         {"not zlib at all", "plain text, no zlib header", FileTag(0, 5, "f.txt", "compressed=\"1\""), "error"},
+        {"size one below the stream's", large, largeTag(19999), "Stream read error"},
+        {"size one above the stream's", large, largeTag(20001), "Stream read error"},
+        {"half the stream's size", large, largeTag(10000), "Stream read error"},
+        {"size 1 for a long stream", large, largeTag(1), "Stream read error"},
+        {"stored member past the end of the blob", twentyThousand, FileTag(0, 20001, "f.txt"), "Stream read error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

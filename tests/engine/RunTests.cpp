@@ -130,8 +130,11 @@ TEST_F(ProgramRun, ProgramThatCannotStartFails)
     EXPECT_EQ(Install("<run path=\"[Install Path]\">no such program.exe</run>\r\n"), VarnelFalse);
     EXPECT_STREQ(lib.ErrorStr(), "Execution failed");
     const std::string command = "\"" + app + "\\no such program.exe\"";
-    EXPECT_EQ(std::vector<std::string>(VarnelLibrary::messages.end() - 2, VarnelLibrary::messages.end()),
-              (std::vector<std::string>{"Executing: " + command, "Cannot undo: " + command}));
+    // Nothing ran, so the rollback has nothing to own up to.
+    ASSERT_FALSE(VarnelLibrary::messages.empty());
+    EXPECT_EQ(VarnelLibrary::messages.back(), "Executing: " + command);
+    for (const std::string& message : VarnelLibrary::messages)
+        EXPECT_EQ(message.rfind("Cannot undo: ", 0), std::string::npos) << message;
 }
 
 // At uninstall a cleanup program that is missing, cannot start, fails or has no full path is a

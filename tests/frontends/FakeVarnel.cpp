@@ -14,9 +14,11 @@
 //                       "Cannot load NAME"
 //   security            report "Folder security: SDDL" for the folder this library lies in
 //                       (owner and access list)
-//   rendezvous FOLDER   leave a file of this process in FOLDER and wait (at most 20 seconds) until
+//   rendezvous FOLDER   leave a file of this process in FOLDER and wait (at most 30 seconds) until
 //                       another process has left one too; report "Met" or "Alone"
 //   remove-script       delete the script, as a successful uninstall run does
+//   end CODE            end this process at once with exit code CODE, as a kill from outside
+//                       does
 //   result CODE         the run's result code, which RunResult gives afterwards
 //   options             report "Options N" with the options SetRunOptions gave
 // A script that cannot be opened fails with "Cannot open file %s".
@@ -109,7 +111,7 @@ int ArrivedCount(const std::string& folder)
 bool Rendezvous(const std::string& folder)
 {
     std::ofstream(folder + "\\arrived-" + std::to_string(GetCurrentProcessId()));
-    for (int waited = 0; waited < 200; ++waited) {
+    for (int waited = 0; waited < 300; ++waited) {
         if (ArrivedCount(folder) >= 2) return true;
         Sleep(100);
     }
@@ -150,6 +152,7 @@ VarnelBool Run(const char* scriptFile, const char* dataFile, const char* install
         if (command == "security") Report("Folder security: " + OwnFolderSecurity());
         if (command == "rendezvous") Report(Rendezvous(argument) ? "Met" : "Alone");
         if (command == "remove-script") removeScript = true;
+        if (command == "end") TerminateProcess(GetCurrentProcess(), std::stoul(argument));
         if (command == "result") ResultCode = std::stoi(argument);
         if (command == "options") Report("Options " + std::to_string(Options.load()));
         if (command == "fail") {

@@ -377,6 +377,18 @@ TEST_F(InstallProgram, LibraryPlantedNextToInstallerIsNotLoadedByName)
               run.Output);
 }
 
+TEST_F(InstallProgram, FolderOfAKilledRunIsRemovedByTheNextRun)
+{
+    // The stand-in ends the process at once, as a kill does: the private folder stays behind.
+    const TProgramRun killed = RunFake("message working\r\nend 3\r\n");
+    EXPECT_EQ(3u, killed.ExitCode);
+    ASSERT_EQ(1u, FolderEntries(TemporaryFolder()).size());
+    const TProgramRun next = RunFake("message again\r\n");
+    EXPECT_EQ(Banner + "again\r\nSuccess\r\n" + ClosingPrompt, next.Output);
+    EXPECT_EQ(0u, next.ExitCode);
+    ExpectNothingLeft();
+}
+
 TEST_F(InstallProgram, OutputErrorEndsProgramWithErrorNumber)
 {
     MakePackage(PackageFile(), {{LibraryId, FakeLibrary()}, {BlobId, "data"}, {ScriptId, "message hello\r\n"}});

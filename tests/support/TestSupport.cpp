@@ -115,6 +115,16 @@ std::string TestProgramFolder()
     return program.substr(0, program.find_last_of('\\'));
 }
 
+bool WaitUntil(const std::function<bool()>& condition, unsigned timeoutMs)
+{
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (condition()) return true;
+        if (GetTickCount64() >= end) return condition();
+        Sleep(50);
+    }
+}
+
 std::string TestProgramName()
 {
     const std::string program = TestProgramPath();

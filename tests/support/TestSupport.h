@@ -52,6 +52,11 @@ std::string ErrorMessageOf(const std::function<void()>& action)
     return NoError;
 }
 
+// Asks Condition every 50 ms until it holds or TimeoutMs have passed, and returns its last
+// answer: for what another process does a moment after the test's last step, without a fixed
+// wait.
+bool WaitUntil(const std::function<bool()>& condition, unsigned timeoutMs = 30000);
+
 // The folder that holds the running test program.
 std::string TestProgramFolder();
 // The running test program's file name without its extension, such as "e2e_tests".

@@ -482,8 +482,8 @@ TEST(PackageReader, StoredMembersAndUnsafeNames)
     EXPECT_FALSE(FileExists(scratch / "evil.txt"));
 }
 
-// Members read as the engine reads them, through its own inflating reader; the declared size
-// only counts bytes, so a tiny package declaring 2 GiB fails at once without allocating them.
+// Members read as the engine reads them, through its own member reader; the declared size
+// must be what the member holds and only counts bytes, so a tiny package declaring 2 GiB fails at once without allocating them.
 TEST(PackageReader, DamagedMembers)
 {
     ScratchFolder scratch;
@@ -507,6 +507,8 @@ TEST(PackageReader, DamagedMembers)
         {"beyond the end", 25, 1, false, "Member at 25 lies beyond the end of the data (25 bytes)"},
         {"stored member too short", 23, 3, false, "Stored member at 23 ends before its 3 bytes"},
         {"stream yields too little", 3, 4, true, "Compressed member at 3 ends before its 4 bytes"},
+        {"stream holds more than its size", 3, 2, true, "Compressed member at 3 holds more than its 2 bytes"},
+        {"the size the stream holds", 3, 3, true, NoError},
         {"no zlib stream", 0, 3, true, "Compressed member at 0 is damaged (no valid zlib stream, or a wrong checksum)"},
         {"wrong checksum", 14, 3, true, "Compressed member at 14 is damaged (no valid zlib stream, or a wrong checksum)"},
         {"declares 2 GiB, compressed", 3, 2147483647, true, "Compressed member at 3 ends before its 2147483647 bytes"},

@@ -1,6 +1,6 @@
-// The shared inflating reader: every member's Adler-32 is checked when the member's stream ends
-// at the bytes asked for, wherever its trailer falls among the blocks the reader takes in and the
-// caller takes out.
+// The shared member reader and its inflating reader: every member's Adler-32 is checked,
+// wherever its trailer falls among the blocks the reader takes in and gives out, and a member
+// must hold exactly the bytes its size declares.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 #include <zlib.h>
 
 #include "MemoryStream.h"
-#include "UInflateReader.h"
+#include "UMemberReader.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -59,23 +59,20 @@ size_t ContentLengthFor(size_t streamLength, size_t blockSize)
     return 0;
 }
 
-// Reads size bytes as the engine and the builder do: in chunks, until size bytes are there.
+// Reads a member of size bytes as the engine and the builder do, in blocks of the chunk's size.
 // "ok" with the content read, or the error's message.
-std::string ReadMember(const Bytes& blob, size_t pos, size_t size, size_t chunk, Bytes& content)
+std::string ReadMember(const Bytes& blob, size_t pos, size_t size, size_t chunk, Bytes& content,
+                       bool compressed = true)
 {
     TMemoryStream source(std::string(blob.begin(), blob.end()));
-    source.SetPosition(int64_t(pos));
-    content.assign(size, 0);
+    TMemoryStream target;
+    content.clear();
     try {
-        TInflateReader reader(source);
-        for (size_t done = 0; done < size;) {
-            const int32_t count = int32_t(std::min(chunk, size - done));
-            if (reader.Read(content.data() + done, count) != count) return "short";
-            done += size_t(count);
-        }
+        TMemberReader(source, int32_t(chunk)).Copy(int64_t(pos), int32_t(size), compressed, target);
     } catch (const Exception& error) {
         return error.Message();
     }
+    content.assign(target.Data().begin(), target.Data().end());
     return "ok";
 }
 
@@ -140,12 +137,12 @@ TEST(InflateReader, EndsOfStreams)
         std::string outcome;
     };
     const std::vector<Case> cases = {
-        // A stream that goes on past the bytes asked for is not examined further, as before.
-        {"damage past the bytes asked for", flipped, content.size() - 60, "ok"},
+        // A size below what the stream holds is refused, whatever lies past it.
+        {"damage past the bytes asked for", flipped, content.size() - 60, "Stream read error"},
         {"damage among the last bytes", flipped, content.size(), "error"},
         {"the trailer cut in half", cutInTrailer, content.size(), "Stream read error"},
         {"no trailer at all", cutBeforeTrailer, content.size(), "Stream read error"},
-        {"more asked for than the stream holds", member, content.size() + 1, "short"},
+        {"more asked for than the stream holds", member, content.size() + 1, "Stream read error"},
         {"deflated at the maximum level", deflated, content.size(), "ok"},
         {"deflated, a wrong checksum", deflatedFlipped, content.size(), "error"},
         {"no zlib stream", Bytes(100, 'x'), 10, "error"},
@@ -157,8 +154,65 @@ TEST(InflateReader, EndsOfStreams)
             Bytes read;
             EXPECT_EQ(ReadMember(test.blob, 0, test.size, chunk, read), test.outcome);
             if (test.outcome == "ok") {
-                EXPECT_TRUE(std::equal(read.begin(), read.end(), content.begin()));
+                EXPECT_TRUE(read == content);
             }
         }
     }
+}
+
+// The size a script declares must be the member's: one byte fewer used to install a truncated
+// file as "Success". Stored and compressed members of 20,000 bytes, read with a block that holds
+// them whole and with one that does not.
+TEST(MemberReader, SizeMustMatchTheMember)
+{
+    const size_t length = 20000;
+    const Bytes content = Pattern(length);
+    Bytes deflated(compressBound(uLong(length)));
+    uLongf deflatedLength = uLongf(deflated.size());
+    ASSERT_EQ(compress2(deflated.data(), &deflatedLength, content.data(), uLong(length), 9), Z_OK);
+    deflated.resize(deflatedLength);
+    const Bytes compressed = Blob(3, deflated);
+    Bytes stored(3, 'p');
+    stored.insert(stored.end(), content.begin(), content.end());
+
+    struct Case {
+        const char* description;
+        const Bytes& blob;
+        bool compressed;
+        size_t size;
+        std::string outcome;
+    };
+    const std::vector<Case> cases = {
+        {"compressed, the size it holds", compressed, true, length, "ok"},
+        {"compressed, one below", compressed, true, length - 1, "Stream read error"},
+        {"compressed, one above", compressed, true, length + 1, "Stream read error"},
+        {"compressed, half", compressed, true, length / 2, "Stream read error"},
+        {"compressed, 1", compressed, true, 1, "Stream read error"},
+        {"compressed, 0 reads nothing", compressed, true, 0, "ok"},
+        {"stored, the size it holds", stored, false, length, "ok"},
+        {"stored, past the end of the blob", stored, false, length + 1, "Stream read error"},
+        {"stored, at the end of the blob", stored, false, 0, "ok"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.description);
+        for (size_t chunk : {size_t(256 * 1024), size_t(4096)}) {
+            SCOPED_TRACE("blocks of " + std::to_string(chunk));
+            Bytes read;
+            EXPECT_EQ(ReadMember(test.blob, 3, test.size, chunk, read, test.compressed), test.outcome);
+            if (test.outcome == "ok") {
+                EXPECT_TRUE(std::equal(read.begin(), read.end(), content.begin(), content.begin() + test.size));
+                EXPECT_EQ(read.size(), test.size);
+            }
+        }
+    }
+}
+
+// A stored member that starts past the end of the blob holds nothing.
+TEST(MemberReader, StoredMemberPastTheEndOfTheBlob)
+{
+    const Bytes blob = Pattern(100);
+    Bytes read;
+    EXPECT_EQ(ReadMember(blob, 100, 1, 4096, read, false), "Stream read error");
+    EXPECT_EQ(ReadMember(blob, 5000, 20000, 4096, read, false), "Stream read error");
+    EXPECT_EQ(ReadMember(blob, 99, 1, 4096, read, false), "ok");
 }

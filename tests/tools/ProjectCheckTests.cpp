@@ -102,7 +102,7 @@ TEST(ProjectCheck, UnknownElementsAndParametersAreNamedWithTheNearestKnownName)
         {"element names keep their case", Root + Kit + "\n<Group path=\"C:\\x\"></Group>\n</qiv>",
          {"2: error: <Group>: unknown element in <qiv>; did you mean <group>?"}},
         {"nothing near", Root + Kit + "\n<zzzzzzzzzz></zzzzzzzzzz>\n</qiv>",
-         {"2: error: <zzzzzzzzzz>: unknown element in <qiv>; known here: <group>, <regrootkey>, <run>, <comsvr>, <license>"}},
+         {"2: error: <zzzzzzzzzz>: unknown element in <qiv>; known here: <group>, <regrootkey>, <run>, <comsvr>, <license>, <shortcut>, <envlist>"}},
         {"known element in the wrong place", Root + Kit + "\n<file>x</file>\n</qiv>",
          {"2: error: <file>: not allowed in <qiv>; it belongs in <group>"}},
         {"stranger inside a group", Root + Kit + "\n<group path=\"C:\\x\">\n<File>a</File></group>\n</qiv>",
@@ -160,7 +160,8 @@ TEST(ProjectCheck, ValuesOutsideTheirKindsAreFound)
           "install refuses the script"}},
         {"display icon with an unknown macro", "<qiv version=\"205\" displayicon=\"[Icons]\\a.ico\">\n</qiv>",
          {"1: error: <qiv>: \"displayicon\" begins with [Icons], which is not one of the macros [Install Path], "
-          "[Program Files], [Windows] and [System]"}},
+          "[Program Files], [Windows], [System], [Programs Menu], [Common Programs Menu], [Desktop], [AppData], "
+          "[Local AppData], [ProgramData] and [User Programs]"}},
         {"value kept when present", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"1\" keepexisting=\"1\">x</regdata></regkey></regrootkey>\n</qiv>", {}},
         {"value type 9", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"9\">x</regdata></regkey></regrootkey>\n</qiv>",
          {"3: error: <regdata>: \"type\" 9 is no registry value type: nothing is written; use 1 (string), "
@@ -183,10 +184,72 @@ TEST(ProjectCheck, ValuesOutsideTheirKindsAreFound)
          {"2: warning: <comsvr>: \"uninstall\" is 257, which registers the server in neither run"}},
         {"unknown macro", "<qiv version=\"205\">\n<group path=\"[Temp]\\x\"></group>\n</qiv>",
          {"2: error: <group>: \"path\" begins with [Temp], which is not one of the macros [Install Path], "
-          "[Program Files], [Windows] and [System]"}},
+          "[Program Files], [Windows], [System], [Programs Menu], [Common Programs Menu], [Desktop], [AppData], "
+          "[Local AppData], [ProgramData] and [User Programs]"}},
+        {"known folder macros", "<qiv version=\"205\">\n<group path=\"[ProgramData]\\x\"></group>\n"
+         "<group path=\"[user programs]\\x\"></group>\n</qiv>", {}},
         {"macros ignore case", "<qiv version=\"205\">\n<group path=\"[install PATH]\\x\"></group>\n</qiv>", {}},
         {"builder's own parameters", "<qiv version=\"205\">\n<group path=\"C:\\x\"><file pos=\"7\">readme.txt</file></group>\n</qiv>",
          {"2: warning: <file>: \"pos\" is filled in by the builder; the value given is replaced"}},
+    });
+}
+
+TEST(ProjectCheck, ShortcutsListVariablesAndCommandLines)
+{
+    const std::string key = "<regrootkey hkey=\"-2147483647\"><regkey name=\"Software\\Classes\\x\">";
+    RunCases({
+        {"complete shortcut", "<qiv version=\"205\">\n<shortcut path=\"[Programs Menu]\\App\" target=\"[Install Path]\\app.exe\" "
+         "workdir=\"[Install Path]\" icon=\"[Install Path]\\app.exe\" iconindex=\"1\" description=\"d\">App<cmd>/x</cmd>"
+         "</shortcut>\n</qiv>", {}},
+        {"shortcut without folder, target and name", "<qiv version=\"205\">\n<shortcut iconindex=\"one\"></shortcut>\n</qiv>",
+         {"2: error: <shortcut>: \"iconindex\": 'one' is not a valid integer value",
+          "2: error: <shortcut>: \"path\" is missing: the folder of the shortcut, such as [Programs Menu]\\Product",
+          "2: error: <shortcut>: \"target\" is missing: the program the shortcut starts",
+          "2: error: <shortcut>: the shortcut's name (the element's text) is missing"}},
+        {"shortcut with a stranger", "<qiv version=\"205\">\n<shortcut path=\"[Desktop]\" target=\"x.exe\">A\n<cmds></cmds></shortcut>\n</qiv>",
+         {"3: error: <cmds>: unknown element in <shortcut>; did you mean <cmd>?"}},
+        {"list entry", "<qiv version=\"205\">\n<envlist name=\"PATH\" machine=\"1\">[Install Path]\\bin</envlist>\n</qiv>", {}},
+        {"list entry without variable and entry", "<qiv version=\"205\">\n<envlist></envlist>\n</qiv>",
+         {"2: error: <envlist>: \"name\" is missing: the variable, such as PATH",
+          "2: error: <envlist>: the entry (the element's text) is missing"}},
+        {"list entry with unknown macro", "<qiv version=\"205\">\n<envlist name=\"PATH\">[Bin]\\x</envlist>\n</qiv>",
+         {"2: error: <envlist>: \"text\" begins with [Bin], which is not one of the macros [Install Path], "
+          "[Program Files], [Windows], [System], [Programs Menu], [Common Programs Menu], [Desktop], [AppData], "
+          "[Local AppData], [ProgramData] and [User Programs]"}},
+        {"every macro in a value", "<qiv version=\"205\">\n" + key +
+         "\n<regdata type=\"1\" expmacros=\"All\">\"[Install Path]\\a.exe\" \"%1\"</regdata></regkey></regrootkey>\n</qiv>", {}},
+        {"expmacros neither integer nor all", "<qiv version=\"205\">\n" + key +
+         "\n<regdata type=\"1\" expmacros=\"any\">x</regdata></regkey></regrootkey>\n</qiv>",
+         {"3: error: <regdata>: \"expmacros\": 'any' is neither an integer nor all"}},
+    });
+}
+
+TEST(ProjectCheck, PackageForOneUserNeedsNoAdministratorRights)
+{
+    const std::string perUser = "<qiv version=\"205\" peruser=\"1\"";
+    auto finding = [&](const std::string& line, const std::string& element, const std::string& what) {
+        return line + ": error: <" + element + ">: a package for one user (peruser) has no administrator rights, "
+               "which " + what + " needs";
+    };
+    RunCases({
+        {"per-user package of the user's own places", perUser + " instpath=\"[User Programs]\\App\">\n"
+         "<group path=\"[Install Path]\"></group>\n<shortcut path=\"[Programs Menu]\" target=\"[Install Path]\\a.exe\">A</shortcut>\n"
+         "<regrootkey hkey=\"-2147483647\"></regrootkey>\n<envlist name=\"PATH\">[Install Path]</envlist>\n</qiv>", {}},
+        {"machine-wide places", perUser + " instpath=\"[Program Files]\\App\">\n"
+         "<group path=\"C:\\Windows\\Fonts\"></group>\n<shortcut path=\"[Common Programs Menu]\" target=\"a.exe\">A</shortcut>\n"
+         "<regrootkey hkey=\"-2147483646\"></regrootkey>\n<regrootkey hkey=\"$80000000\"></regrootkey>\n"
+         "<comsvr uninstall=\"1\">[System]\\x.dll</comsvr>\n<envlist name=\"PATH\" machine=\"1\">x</envlist>\n</qiv>",
+         {finding("1", "qiv", "\"instpath\" [Program Files]\\App"),
+          finding("2", "group", "\"path\" C:\\Windows\\Fonts"),
+          finding("3", "shortcut", "\"path\" [Common Programs Menu]"),
+          finding("4", "regrootkey", "HKEY_LOCAL_MACHINE"),
+          finding("5", "regrootkey", "HKEY_CLASSES_ROOT (use HKEY_CURRENT_USER\\Software\\Classes)"),
+          finding("6", "comsvr", "a COM server registered for the machine"),
+          "6: error: <comsvr>: COM plug-in [Install Path]\\Halvern.dll is not in the package",
+          "6: warning: <comsvr>: COM server [System]\\x.dll is not in the package; make sure it exists on the target machine",
+          finding("7", "envlist", "a system environment variable")}},
+        {"same places for every user", "<qiv version=\"205\" peruser=\"256\" instpath=\"[Program Files]\\App\">\n</qiv>",
+         {"1: warning: <qiv>: \"peruser\": only the low 8 bits of 256 count, so it acts as 0"}},
     });
 }
 
