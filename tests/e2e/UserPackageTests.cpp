@@ -13,16 +13,6 @@
 
 namespace {
 
-std::string KnownFolderOf(const KNOWNFOLDERID& id)
-{
-    PWSTR path = nullptr;
-    std::string text;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)))
-        for (const wchar_t* c = path; *c; ++c) text += static_cast<char>(*c);
-    CoTaskMemFree(path);
-    return text;
-}
-
 // The program's manifest as Windows reads it.
 std::string ManifestOf(const std::string& program)
 {

@@ -284,16 +284,6 @@ TEST_F(ListVariable, FailedRunPutsTheValueBack)
 
 using FolderMacros = ShellFixture;
 
-std::string KnownFolderOf(const KNOWNFOLDERID& id)
-{
-    PWSTR path = nullptr;
-    std::string text;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)))
-        for (const wchar_t* c = path; *c; ++c) text += static_cast<char>(*c);
-    CoTaskMemFree(path);
-    return text;
-}
-
 TEST_F(FolderMacros, EachExpandsToItsKnownFolder)
 {
     const std::string key = "Software\\VarnelTests\\FolderMacros";
