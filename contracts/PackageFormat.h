@@ -67,8 +67,4 @@ constexpr uint16_t DosTimePart(int32_t dosDateTime) { return static_cast<uint16_
 constexpr int32_t ArchiveAttribute = 0x20;
 constexpr int32_t ReadOnlyAttribute = 0x01;
 
-// The project description's own parameter on `file`: the source file, relative to the
-// project file's folder. The builder removes it from the script it writes.
-constexpr const char* SourceParam = ScriptSchema::SourceParam;
-
 }  // namespace PackageFormat

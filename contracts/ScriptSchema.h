@@ -78,7 +78,14 @@ constexpr const char* ComPluginFileName = "Halvern.dll";        // what a `comsv
 
 // The bracketed names a path may begin with, matched ignoring the case of ASCII letters.
 constexpr const char* InstallPathMacro = "[Install Path]";
-constexpr const char* Macros[] = {InstallPathMacro, "[Program Files]", "[Windows]", "[System]"};
+constexpr const char* ProgramFilesMacro = "[Program Files]";
+constexpr const char* WindowsMacro = "[Windows]";
+constexpr const char* SystemMacro = "[System]";
+constexpr const char* CommonProgramsMenuMacro = "[Common Programs Menu]";
+constexpr const char* UserProgramsMacro = "[User Programs]";  // a package for one user proposes a folder in it
+constexpr const char* Macros[] = {InstallPathMacro,  ProgramFilesMacro, WindowsMacro,    SystemMacro,
+                                  "[Programs Menu]", CommonProgramsMenuMacro, "[Desktop]", "[AppData]",
+                                  "[Local AppData]", "[ProgramData]",   UserProgramsMacro};
 
 // ---- Registry ---------------------------------------------------------------------------------
 
@@ -139,6 +146,7 @@ enum class TParamKind {
     Path,           // a string that may begin with a macro
     Integer,        // any 32-bit integer
     Flag,           // an integer whose low 8 bits say off (0) or on
+    MacroFlag,      // a Flag, or "all": every macro in the text, wherever it stands
     Choice,         // an integer whose low 8 bits pick one of Choices
     WholeChoice,    // an integer that must be one of Choices as a whole
     Version,        // MinVersion to MaxVersion
@@ -182,6 +190,8 @@ constexpr const char* RunElement = "run";
 constexpr const char* CmdElement = "cmd";
 constexpr const char* ComSvrElement = "comsvr";
 constexpr const char* LicenseElement = "license";
+constexpr const char* ShortcutElement = "shortcut";
+constexpr const char* EnvListElement = "envlist";
 
 // Parameter names the code reads. Several elements share a name.
 constexpr const char* VersionParam = "version";
@@ -194,6 +204,7 @@ constexpr const char* DisplayVersionParam = "displayversion";
 constexpr const char* PublisherParam = "publisher";
 constexpr const char* DisplayIconParam = "displayicon";
 constexpr const char* UrlParam = "url";
+constexpr const char* PerUserParam = "peruser";
 constexpr const char* PathParam = "path";
 constexpr const char* FileDeletionParam = "filedeletion";
 constexpr const char* DirDeletionParam = "dirdeletion";
@@ -223,6 +234,15 @@ constexpr const char* KeepFileParam = "keepfile";
 constexpr const char* AcceptParam = "accept";
 constexpr const char* WidthParam = "width";
 constexpr const char* HeightParam = "height";
+constexpr const char* TargetParam = "target";
+constexpr const char* WorkDirParam = "workdir";
+constexpr const char* IconParam = "icon";
+constexpr const char* IconIndexParam = "iconindex";
+constexpr const char* DescriptionParam = "description";
+constexpr const char* MachineParam = "machine";
+
+// expmacros="all" expands every macro in a value's text, wherever it stands.
+constexpr const char* ExpandAllMacros = "all";
 
 constexpr TParam RootParams[] = {
     {VersionParam, TParamKind::Version, "refused"},
@@ -232,6 +252,7 @@ constexpr TParam RootParams[] = {
     {InstPathEditParam, TParamKind::Choice, "0", OneOf(0, 1, 2), false,
      "takes the caller's folder unchanged and an empty one when none is given"},
     {UninstallParam, TParamKind::Flag, "0"},
+    {PerUserParam, TParamKind::Flag, "0"},
     {DisplayVersionParam, TParamKind::DisplayVersion, "empty"},
     {PublisherParam, TParamKind::String, "empty"},
     {DisplayIconParam, TParamKind::Path, "empty"},
@@ -268,7 +289,7 @@ constexpr TParam RegKeyParams[] = {
 constexpr TParam RegDataParams[] = {
     {NameParam, TParamKind::String, "empty"},
     {TypeParam, TParamKind::ValueType, "refused"},
-    {ExpMacrosParam, TParamKind::Flag, "0"},
+    {ExpMacrosParam, TParamKind::MacroFlag, "0"},
     {KeepExistingParam, TParamKind::Flag, "0"},
 };
 constexpr TParam RunParams[] = {
@@ -286,6 +307,18 @@ constexpr TParam LicenseParams[] = {
     {AcceptParam, TParamKind::Flag, "0"},
     {WidthParam, TParamKind::Integer, "0"},
     {HeightParam, TParamKind::Integer, "0"},
+};
+constexpr TParam ShortcutParams[] = {
+    {PathParam, TParamKind::Path, "refused", 0, false, "", ": the folder of the shortcut, such as [Programs Menu]\\Product"},
+    {TargetParam, TParamKind::Path, "refused", 0, false, "", ": the program the shortcut starts"},
+    {WorkDirParam, TParamKind::Path, "empty"},
+    {IconParam, TParamKind::Path, "the target's"},
+    {IconIndexParam, TParamKind::Integer, "0"},
+    {DescriptionParam, TParamKind::String, "empty"},
+};
+constexpr TParam EnvListParams[] = {
+    {NameParam, TParamKind::String, "refused", 0, false, "", ": the variable, such as PATH"},
+    {MachineParam, TParamKind::Flag, "0"},
 };
 
 // ---- Elements ---------------------------------------------------------------------------------
@@ -314,9 +347,11 @@ constexpr TElement Elements[] = {
     {RegKeyElement, "regrootkey regkey", RegKeyParams, TTextKind::None, nullptr},
     {RegDataElement, RegKeyElement, RegDataParams, TTextKind::Data, nullptr},
     {RunElement, RootName, RunParams, TTextKind::Text, "the program's name (the element's text)"},
-    {CmdElement, RunElement, {}, TTextKind::Path, nullptr},
+    {CmdElement, "run shortcut", {}, TTextKind::Path, nullptr},
     {ComSvrElement, RootName, ComSvrParams, TTextKind::Path, "the server's path (the element's text)"},
     {LicenseElement, RootName, LicenseParams, TTextKind::Path, "the licence text file's path (the element's text)"},
+    {ShortcutElement, RootName, ShortcutParams, TTextKind::Text, "the shortcut's name (the element's text)"},
+    {EnvListElement, RootName, EnvListParams, TTextKind::Path, "the entry (the element's text)"},
 };
 
 constexpr const TElement* FindElement(const char* name)

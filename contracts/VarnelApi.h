@@ -36,7 +36,8 @@ typedef void(VARNEL_CALL* TSetQueryProcProc)(TQueryProc proc);
 // VarnelResultRestartRequired after a successful run that scheduled replacements for the next
 // restart, VarnelResultOtherVersion when an install refused to replace a newer version.
 typedef int32_t(VARNEL_CALL* TRunResultProc)();
-// Options of the runs that follow, VarnelOption... bits; 0 by default.
+// Options of the runs that follow, VarnelOption... bits; 0 by default. May be called while a
+// run is under way, from any thread (to stop it).
 typedef void(VARNEL_CALL* TSetRunOptionsProc)(uint32_t options);
 
 }  // extern "C"
@@ -51,6 +52,21 @@ constexpr int32_t VarnelResultRestartRequired = 3010;
 constexpr int32_t VarnelResultOtherVersion = 1638;
 // An install may put an older version of the product over a newer one.
 constexpr uint32_t VarnelOptionAllowDowngrade = 1;
+// Silent: nobody watches the run; a licence is not shown and counts as accepted, and the run
+// reports so.
+constexpr uint32_t VarnelOptionSilent = 2;
+// Stop: the install run under way stops at its next step and undoes its changes, failing with
+// VarnelStoppedText; an install started later stops at once. The option may be set from any
+// thread while a run is under way. The uninstall run does not stop part way.
+constexpr uint32_t VarnelOptionStop = 4;
+
+// The switch of both programs for a silent run; the install registers the uninstaller's quiet
+// command with it.
+constexpr const char* VarnelSilentSwitch = "/S";
+
+// The error texts by which a front end tells a user's refusal from a failure.
+constexpr const char* VarnelLicenseRefusedText = "User refused license";
+constexpr const char* VarnelStoppedText = "The install was stopped";
 
 // The exports' names, as a front end looks them up.
 constexpr const char* InstallExportName = "Install";

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "FileSystem.h"
+#include "Format.h"
 #include "PrivateFolder.h"
 #include "Process.h"
 
@@ -13,13 +14,19 @@ const char* const SPressReturn = "Press return to exit";
 namespace {
 const char* const SUnexpectedError = "Unexpected error";
 
+const char* const SCannotCreateLog = "%s (system error %s)";
+
 // The one folder a callback's emergency stop clears: the program's private folder while the
 // library runs from it.
 std::string FolderToClearOnStop;
+bool Silent = false;
+
+void EchoToLog(const std::string& text) { LogText(text); }
 
 void WriteErrorLine(const std::string& line) noexcept
 {
     try {
+        LogText(line + "\r\n");
         WriteStandardError(line + "\r\n");
     } catch (...) {
         // Nothing is left to report with.
@@ -33,6 +40,29 @@ void ReportError(int code, const char* message) noexcept
     } catch (...) {
     }
 }
+}
+
+std::string StartRun(const TCommand& command, TLogStart logStart)
+{
+    Silent = command.Silent;
+    TConsole& console = StandardConsole();
+    if (Silent) console.IgnoreOutputErrors();
+    if (command.LogFile.empty()) return std::string();
+    try {
+        OpenRunLog(command.LogFile, logStart);
+    } catch (const EInOutError& error) {
+        return FormatText(SCannotCreateLog, {error.Message(), std::to_string(error.ErrorCode())});
+    }
+    console.SetEcho(EchoToLog);
+    return std::string();
+}
+
+bool SilentRun() { return Silent; }
+
+int EndRun(int exitCode) noexcept
+{
+    LogRunEnd(exitCode);
+    return exitCode;
 }
 
 void WriteBanner(const std::string& title)
@@ -55,6 +85,7 @@ void VARNEL_CALL ConsoleMessage(const char* text) noexcept
 
 void ClosingPrompt()
 {
+    if (Silent) return;
     TConsole& console = StandardConsole();
     console.Write(SPressReturn);
     if (console.InputIsConsole()) console.ReadLine();
@@ -62,6 +93,7 @@ void ClosingPrompt()
 
 void WaitForReturn()
 {
+    if (Silent) return;
     StandardConsole().WriteLine();
     ClosingPrompt();
 }
@@ -103,7 +135,7 @@ void StopOnCurrentException() noexcept
     } catch (...) {
         // The process ends all the same.
     }
-    EndProcess(static_cast<uint32_t>(exitCode));
+    EndProcess(static_cast<uint32_t>(EndRun(exitCode)));
 }
 
 void SetFolderToClearOnStop(const std::string& folder) { FolderToClearOnStop = folder; }

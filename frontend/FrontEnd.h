@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "CommandLine.h"
 #include "Console.h"
+#include "RunLog.h"
 #include "VarnelApi.h"
 
 extern const char* const SBannerMaker;      // the banner line that names the maker
@@ -26,6 +28,18 @@ inline bool IsSuccessExit(int exitCode) { return exitCode == ExitSucceeded || ex
 // The exit code of a run from its result and the library's result code (RunResult; 0 from a
 // library that has none): a success may ask for a restart, a failure may be a refusal.
 int RunExitCode(bool succeeded, int32_t resultCode);
+// The user refused the licence or stopped the run: the code Windows Installer gives a run the
+// user cancelled.
+constexpr int ExitStopped = 1602;
+
+// Sets up the run as the command asks: a silent run ignores output errors, and a log file is
+// opened and receives everything the console shows from now on. Returns the reason the run
+// cannot go on (the log cannot be created), empty when it can.
+std::string StartRun(const TCommand& command, TLogStart logStart);
+// True when the command asked for a silent run.
+bool SilentRun();
+// Ends the log with ExitCode and returns it, for the program's last statement.
+int EndRun(int exitCode) noexcept;
 
 // Title, maker line, rule, then one empty line.
 void WriteBanner(const std::string& title);
@@ -38,10 +52,11 @@ void VARNEL_CALL ConsoleMessage(const char* text) noexcept;
 // "Press return to exit" without a line end, then one line of input, which is discarded. When the
 // input is not a console (a pipe, a file, NUL), nobody sits there to press return: the prompt is
 // written and the program does not wait, so that a deployment tool holding the pipe open never
-// hangs.
+// hangs. A silent run writes nothing and waits for nothing.
 void ClosingPrompt();
 
-// The normal end of both programs: an empty line, then the closing prompt.
+// The normal end of both programs: an empty line, then the closing prompt; nothing in a silent
+// run.
 void WaitForReturn();
 
 // Writes a line naming the error and its code to the standard error handle, as far as that works.
@@ -53,8 +68,8 @@ void ReportInOutError(const EInOutError& error) noexcept;
 int ReportCurrentException() noexcept;
 
 // For callbacks, which must not let an exception pass back into the library: reports the
-// exception in flight, clears the folder named by SetFolderToClearOnStop as far as it can, and
-// ends the process with the exception's exit code.
+// exception in flight, clears the folder named by SetFolderToClearOnStop as far as it can, ends
+// the log and ends the process with the exception's exit code.
 [[noreturn]] void StopOnCurrentException() noexcept;
 
 // The private folder that StopOnCurrentException clears before it ends the process; its files

@@ -16,8 +16,8 @@ int main(int argc, char* argv[])
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
         TInstallProgram program;
-        return program.Run(ReadInstallCommand(arguments));
+        return EndRun(program.Run(ReadCommand(arguments, TFolderArgument::Taken)));
     } catch (...) {
-        return ReportCurrentException();
+        return EndRun(ReportCurrentException());
     }
 }

@@ -1,5 +1,8 @@
 #include "InstallProgram.h"
 
+#include <windows.h>
+
+#include <atomic>
 #include <cstring>
 
 #include "Console.h"
@@ -9,6 +12,7 @@
 #include "PackageFormat.h"
 #include "Path.h"
 #include "Resource.h"
+#include "StopRequest.h"
 
 const char* const SInstallTitle = "Pakvane Install Program v2";
 const char* const SLibraryAbsent = "Installation library not present";
@@ -24,32 +28,67 @@ const char* const SInstallFailedPrefix = "Install failed: ";
 const char* const SRestartToFinish = "Restart Windows to finish: files in use are replaced at the next restart";
 const char* const SQueryLine1 = "Please enter the path where program is to be installed";
 const char* const SQueryLine2 = "or press return to accept the following path:";
+const char* const SInstallStopped = "Install cancelled by the user";
+const char* const SNoFolderAnswer =
+    "The input ended at the folder prompt: pass the installation folder on the command line, or /S to "
+    "install into the proposed folder";
 
 // The longest answer taken at the folder prompt; the query buffer holds 260 characters.
 constexpr std::size_t MaxAnswerLength = 255;
+
+// The library's SetRunOptions while it is bound, and the flags of this run, for a stop request
+// that comes on a thread of Windows' own. The lock keeps the library bound during the call.
+SRWLOCK LibraryLock = SRWLOCK_INIT;
+TSetRunOptionsProc BoundSetRunOptions = nullptr;
+uint32_t RunModeFlags = 0;
+
+void TellLibraryToStop()
+{
+    AcquireSRWLockShared(&LibraryLock);
+    if (BoundSetRunOptions) BoundSetRunOptions(RunModeFlags | VarnelOptionStop);
+    ReleaseSRWLockShared(&LibraryLock);
+}
+
+void SetLibraryToTell(TSetRunOptionsProc setRunOptions, uint32_t modeFlags)
+{
+    AcquireSRWLockExclusive(&LibraryLock);
+    BoundSetRunOptions = setRunOptions;
+    RunModeFlags = modeFlags;
+    if (setRunOptions) setRunOptions(modeFlags | (StopReason() == TStopReason::None ? 0 : VarnelOptionStop));
+    ReleaseSRWLockExclusive(&LibraryLock);
+}
 }
 
 TInstallProgram::~TInstallProgram() { RemovePrivateFolder(); }
 
-int TInstallProgram::Run(const TInstallCommand& command)
+int TInstallProgram::Run(const TCommand& command)
 {
+    // The log first, so that it holds the whole dialogue; one that cannot be made stops the
+    // run before anything is extracted.
+    const std::string logFailure = StartRun(command, TLogStart::NewLog);
     WriteBanner(SInstallTitle);
-    if (command.Kind == TInstallCommand::TKind::Usage) {
+    if (!logFailure.empty()) return FatalError(logFailure);
+    if (command.Kind == TCommand::TKind::Usage) {
         StandardConsole().Write(UsageText(ExtractFileName(ProgramFileName())));
         return ExitSucceeded;
     }
-    if (command.Kind == TInstallCommand::TKind::Refused) return FatalError(command.Reason);
+    if (command.Kind == TCommand::TKind::Refused) return FatalError(command.Reason);
+    StopOnConsoleEvents(TellLibraryToStop);
     MakePrivateFolder();
     if (!ExtractResource(PackageFormat::LibraryResource, LibraryPath)) return FatalError(SLibraryAbsent);
     if (!ExtractResource(PackageFormat::BlobResource, DataPath)) return FatalError(SDataAbsent);
     if (!ExtractResource(PackageFormat::ScriptResource, ScriptPath)) return FatalError(SScriptAbsent);
+    if (StopReason() != TStopReason::None) return Stopped();
     if (const char* failure = BindLibrary(LibraryPath)) return FatalError(failure);
+    SetLibraryToTell(SetRunOptions, (command.AllowDowngrade ? VarnelOptionAllowDowngrade : 0) |
+                                        (command.Silent ? VarnelOptionSilent : 0));
     SetMsgProc(ConsoleMessage);
-    SetQueryProc(ConsoleQueryPath);
-    if (SetRunOptions) SetRunOptions(command.AllowDowngrade ? VarnelOptionAllowDowngrade : 0);
+    // A silent run asks nothing: without the callback the proposed folder stands.
+    SetQueryProc(command.Silent ? nullptr : ConsoleQueryPath);
     const int exitCode = ReportOutcome(Install(ScriptPath.c_str(), DataPath.c_str(), command.Folder.c_str()));
     RemovePrivateFolder();
-    WaitForReturn();
+    // A user who stopped the install wants it over, not a question.
+    if (StopReason() != TStopReason::User) WaitForReturn();
     return exitCode;
 }
 
@@ -81,7 +120,7 @@ const char* TInstallProgram::BindLibrary(const std::string& path)
     SetQueryProc = FindExportAs<TSetQueryProcProc>(library_.get(), SetQueryProcExportName);
     ErrorStr = FindExportAs<TErrorStrProc>(library_.get(), ErrorStrExportName);
     if (!Install || !SetMsgProc || !SetQueryProc || !ErrorStr) return SCannotCallLibrary;
-    // Later exports: a library without them runs as before.
+    // Later exports: a library without them runs as before (it cannot be silent or stopped).
     RunResult = FindExportAs<TRunResultProc>(library_.get(), RunResultExportName);
     SetRunOptions = FindExportAs<TSetRunOptionsProc>(library_.get(), SetRunOptionsExportName);
     return nullptr;
@@ -89,6 +128,7 @@ const char* TInstallProgram::BindLibrary(const std::string& path)
 
 void TInstallProgram::UnloadLibrary()
 {
+    SetLibraryToTell(nullptr, 0);
     Install = nullptr;
     SetMsgProc = nullptr;
     SetQueryProc = nullptr;
@@ -110,22 +150,41 @@ int TInstallProgram::FatalError(const std::string& text)
     RemovePrivateFolder();
     TConsole& console = StandardConsole();
     console.WriteLine(SFatalPrefix + text);
+    if (SilentRun()) return ExitFatalError;
     console.WriteLine(SPressReturn);
     if (console.InputIsConsole()) console.ReadLine();
     return ExitFatalError;
 }
 
+int TInstallProgram::Stopped()
+{
+    RemovePrivateFolder();
+    StandardConsole().WriteLine(SInstallStopped);
+    return ExitStopped;
+}
+
 int TInstallProgram::ReportOutcome(VarnelBool result)
 {
+    TConsole& console = StandardConsole();
     const int exitCode = RunExitCode(result != 0, RunResult ? RunResult() : 0);
     if (result != 0) {
-        StandardConsole().WriteLine(SSuccess);
-        if (exitCode == ExitRestartRequired) StandardConsole().WriteLine(SRestartToFinish);
+        console.WriteLine(SSuccess);
+        if (exitCode == ExitRestartRequired) console.WriteLine(SRestartToFinish);
         return exitCode;
     }
-    const char* error = ErrorStr();
-    StandardConsole().WriteLine(SInstallFailedPrefix + std::string(error ? error : ""));
-    return exitCode;
+    const char* text = ErrorStr();
+    const std::string error = text ? text : "";
+    // The library stopped because it was asked to: the request says why.
+    if (error == VarnelStoppedText && StopReason() == TStopReason::EndOfInput) {
+        console.WriteLine(SFatalPrefix + std::string(SNoFolderAnswer));
+        return ExitFatalError;
+    }
+    if (error == VarnelStoppedText && StopReason() == TStopReason::User) {
+        console.WriteLine(SInstallStopped);
+        return ExitStopped;
+    }
+    console.WriteLine(SInstallFailedPrefix + error);
+    return error == VarnelLicenseRefusedText ? ExitStopped : exitCode;
 }
 
 void VARNEL_CALL ConsoleQueryPath(char* buffer) noexcept
@@ -136,7 +195,15 @@ void VARNEL_CALL ConsoleQueryPath(char* buffer) noexcept
             console.WriteLine(SQueryLine1);
             console.WriteLine(SQueryLine2);
             console.WriteLine(buffer);
-            const std::string folder = FolderFromAnswer(console.ReadLine(MaxAnswerLength));
+            const std::optional<std::string> answer = ReadLineUnlessStopped(console, MaxAnswerLength);
+            if (!answer) return;  // the library learns of the stop and ends the run
+            // Nobody can answer: guessing the folder for a run that was not asked to be silent
+            // would install where nobody chose.
+            if (answer->empty() && console.AtEnd()) {
+                RequestStop(TStopReason::EndOfInput);
+                return;
+            }
+            const std::string folder = FolderFromAnswer(*answer);
             if (folder.empty()) return;
             if (IsFullPath(folder)) {
                 std::memcpy(buffer, folder.data(), folder.size());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "CommandLine.h"
 #include "InstallCommandLine.h"
 #include "PrivateFolder.h"
 #include "UniqueHandle.h"
@@ -26,9 +27,9 @@ public:
     TInstallProgram& operator=(const TInstallProgram&) = delete;
 
     // Runs the main flow once and returns the exit code: ExitSucceeded, ExitRestartRequired,
-    // ExitRunFailed, ExitOtherVersion or ExitFatalError. Input or output errors pass out as EInOutError; the private folder is
-    // gone by then.
-    int Run(const TInstallCommand& command);
+    // ExitRunFailed, ExitOtherVersion, ExitFatalError or ExitStopped. Input or output errors pass
+    // out as EInOutError; the private folder is gone by then.
+    int Run(const TCommand& command);
 
 private:
     void MakePrivateFolder();
@@ -41,6 +42,8 @@ private:
     // Reports Text as the reason the install cannot go on, after removing what was extracted,
     // and waits for return; the caller then ends the program with the result, ExitFatalError.
     int FatalError(const std::string& text);
+    // Reports a stop that came before the library ran, after removing what was extracted.
+    int Stopped();
     int ReportOutcome(VarnelBool result);
 
     std::string LibraryPath;
@@ -59,5 +62,6 @@ private:
 };
 
 // The query callback: shows the proposed folder and lets the user type another one, until the
-// answer is empty (the proposal stands) or a full path.
+// answer is empty (the proposal stands) or a full path. The end of input, or a stop while it
+// waits, asks the library to stop.
 void VARNEL_CALL ConsoleQueryPath(char* buffer) noexcept;

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "EnvironmentKey.h"
 #include "Format.h"
 #include "PathNames.h"
 #include "UFileProcs.h"
 #include "UInstaller.h"
 #include "UJournalFile.h"
+#include "ScriptSchema.h"
 
 namespace {
 
@@ -38,6 +40,8 @@ const char ValueReplaced = 'V';
 const char ValueCreated = 'N';
 const char ComServer = 'C';
 const char ProgramStarted = 'P';
+const char ReplacementScheduled = 'W';
+const char EnvironmentValue = 'E';
 const char Committed = '!';
 
 std::string Upper(std::string text)
@@ -57,8 +61,17 @@ int32_t RootKeyOf(const TFields& fields) { return static_cast<int32_t>(std::strt
 
 bool IsGone(const std::string& path) { return GetPathAttributes(path) == NoAttributes; }
 
+bool IsLinkPath(const std::string& path)
+{
+    const uint32_t attributes = GetPathAttributes(path);
+    return attributes != NoAttributes && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// What stands under a created name now may be a link that someone put there since: it goes as
+// a link, and what it points to is never touched.
 bool RemoveCreatedFile(const std::string& file)
 {
+    if (IsLinkPath(file)) return RemoveLink(file) || IsGone(file);
     SetPathAttributes(file, FILE_ATTRIBUTE_NORMAL);
     return RemoveFile(file) || IsGone(file);
 }
@@ -74,6 +87,7 @@ bool PutBackKeptCopy(const std::string& keptCopy, const std::string& file)
 bool RemoveCreatedFolder(const std::string& folder)
 {
     // A folder that holds something the run did not make stays; that is a failed step.
+    if (IsLinkPath(folder)) return RemoveLink(folder) || IsGone(folder);
     return RemoveFolder(folder) || !IsExistingFolder(folder);
 }
 
@@ -129,18 +143,11 @@ std::vector<uint8_t> BytesOfHex(const std::string& text)
 
 std::string RootKeyName(int32_t rootKey)
 {
-    switch (static_cast<uint32_t>(rootKey)) {
-    case 0x80000000u: return "HKEY_CLASSES_ROOT";
-    case 0x80000001u: return "HKEY_CURRENT_USER";
-    case 0x80000002u: return "HKEY_LOCAL_MACHINE";
-    case 0x80000003u: return "HKEY_USERS";
-    case 0x80000005u: return "HKEY_CURRENT_CONFIG";
-    default: {
-        char text[16];
-        std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(rootKey));
-        return text;
-    }
-    }
+    if (const char* name = ScriptSchema::RootKeyName(rootKey))
+        return name;
+    char text[16];
+    std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(rootKey));
+    return text;
 }
 
 // Field 0 of every record is its code; the fields after it are the kind's own.
@@ -171,7 +178,23 @@ bool UndoValueReplaced(const TFields& f)
 bool UndoValueCreated(const TFields& f) { return RemoveCreatedValue(RootKeyOf(f), f[2], f[3]); }
 bool UndoComServer(const TFields& f) { return UnregisterComServerForRollback(f[1], f[2]); }
 
+std::string EnvironmentSubject(const TFields& f)
+{
+    return FormatText(SValueOfKey, {TEnvironmentKey::Name(f[1] == "1"), f[2]});
+}
+// The value as it was, byte for byte, or no value when there was none.
+bool UndoEnvironmentValue(const TFields& f)
+{
+    TEnvironmentKey key(f[1] == "1");
+    if (f[3] != "1") return key.Delete(f[2]);
+    TEnvironmentValue value;
+    value.Type = static_cast<uint32_t>(std::strtoul(f[4].c_str(), nullptr, 10));
+    value.Data = BytesOfHex(f[5]);
+    return key.Write(f[2], value);
+}
+
 bool KeptCopyExists(const TFields& f) { return !IsGone(f[2]); }
+bool UndoReplacementScheduled(const TFields& f) { return CancelAtRestart(f[2]) && RemoveCreatedFile(f[2]); }
 
 struct TChangeKind {
     char Code;
@@ -192,6 +215,8 @@ const TChangeKind ChangeKinds[] = {
     {ValueCreated, 4, ValueSubject, UndoValueCreated, nullptr},
     {ComServer, 3, ServerSubject, UndoComServer, nullptr},
     {ProgramStarted, 2, PathSubject, nullptr, nullptr},
+    {ReplacementScheduled, 3, PathSubject, UndoReplacementScheduled, nullptr},
+    {EnvironmentValue, 6, EnvironmentSubject, UndoEnvironmentValue, nullptr},
 };
 
 // Null for a record the journal does not know or that is cut short: it is passed over.
@@ -424,6 +449,23 @@ bool TChangeJournal::PlaceFile(const std::string& temporary, const std::string& 
         target, targetAttributes);
 }
 
+// Recorded ahead: a run killed in between leaves a record whose undo finds nothing scheduled.
+bool TChangeJournal::ScheduleReplacement(const std::string& waiting, const std::string& target)
+{
+    Record(ReplacementScheduled, {target, waiting});
+    return ReplaceAtRestart(waiting, target);
+}
+
+// The file's removal is a replacement without a new version: its kept copy is put back by a
+// rollback and deleted by the commit.
+bool TChangeJournal::RemoveFile(const std::string& file)
+{
+    const std::string keptCopy = KeptCopyOf(file);
+    if (!IsGone(keptCopy)) return false;
+    Record(FileReplaced, {file, keptCopy});
+    return MoveFileIfAbsent(file, keptCopy) == TMoveOutcome::Moved;
+}
+
 void TChangeJournal::FolderCreated(const std::string& folder)
 {
     Record(FolderMade, {folder});
@@ -440,6 +482,12 @@ void TChangeJournal::FileStampChanging(const std::string& file)
 void TChangeJournal::ComServerRegistered(const std::string& registrarFile, const std::string& server)
 {
     Record(ComServer, {registrarFile, server});
+}
+
+void TChangeJournal::EnvironmentValueChanging(bool system, const std::string& name, bool existed, uint32_t type,
+                                              const std::vector<uint8_t>& data)
+{
+    Record(EnvironmentValue, {system ? "1" : "0", name, existed ? "1" : "0", std::to_string(type), HexOf(data)});
 }
 
 void TChangeJournal::ProgramRun(const std::string& commandLine)

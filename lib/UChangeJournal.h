@@ -56,12 +56,23 @@ public:
     // The same for a new version in the file Temporary, moved by name.
     bool PlaceFile(const std::string& temporary, const std::string& target, uint32_t targetAttributes);
 
+    // Schedules Waiting, a complete new version beside Target, to take Target's place at the next
+    // restart, Target being in use now. A rollback cancels the schedule and deletes Waiting.
+    bool ScheduleReplacement(const std::string& waiting, const std::string& target);
+
     void FolderCreated(const std::string& folder);
+    // A file of the previous version that this one no longer has: moved aside to its kept copy,
+    // which a rollback puts back and the commit deletes. False when it could not be moved.
+    bool RemoveFile(const std::string& file);
     // The date and attributes of a file the run did not write are about to change.
     void FileStampChanging(const std::string& file);
     // A COM server registered through the registration plug-in RegistrarFile.
     void ComServerRegistered(const std::string& registrarFile, const std::string& server);
     void ProgramRun(const std::string& commandLine);
+    // A value of the user's (or, with System, the machine's) environment is about to change;
+    // Existed tells whether it was there, Type and Data what it held.
+    void EnvironmentValueChanging(bool system, const std::string& name, bool existed, uint32_t type,
+                                  const std::vector<uint8_t>& data);
 
     // TRegistryWatcher: keys created and values written through a watched registry object.
     void KeyCreated(int32_t rootKey, const std::string& path) override;

@@ -196,8 +196,15 @@ std::vector<std::string> EntriesEndingWith(const std::string& folder, const std:
     return found;
 }
 
+// A link goes as a link: its target's bits are never changed.
 void RemoveEvenIfReadOnly(const std::string& path)
 {
+    const uint32_t attributes = GetPathAttributes(path);
+    if (attributes != NoAttributes && IsLink(attributes)) {
+        ClearReadOnlyAndHidden(path, attributes);
+        RemoveLink(path);
+        return;
+    }
     SetPathAttributes(path, FILE_ATTRIBUTE_NORMAL);
     RemoveFile(path);
 }
@@ -205,6 +212,7 @@ void RemoveEvenIfReadOnly(const std::string& path)
 
 const char* const TemporaryFileSuffix = ".vnl-new";
 const char* const KeptCopySuffix = ".vnl-old";
+const char* const WaitingFileSuffix = ".vnl-next";
 
 void EnsureFolder(const std::string& folder) { CreateMissingFolders(folder); }
 
@@ -218,6 +226,8 @@ std::vector<std::string> CreateMissingFolders(const std::string& folder)
 std::string TemporaryFileFor(const std::string& target) { return target + TemporaryFileSuffix; }
 
 std::string KeptCopyOf(const std::string& target) { return target + KeptCopySuffix; }
+
+std::string WaitingFileFor(const std::string& target) { return target + WaitingFileSuffix; }
 
 std::string TargetOfKeptCopy(const std::string& keptCopy)
 {

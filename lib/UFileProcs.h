@@ -65,6 +65,9 @@ extern const char* const TemporaryFileSuffix;  // ".vnl-new"
 extern const char* const KeptCopySuffix;       // ".vnl-old"
 std::string TemporaryFileFor(const std::string& target);
 std::string KeptCopyOf(const std::string& target);
+// The new version of a file in use, waiting beside it for the restart that puts it in place.
+extern const char* const WaitingFileSuffix;  // ".vnl-next"
+std::string WaitingFileFor(const std::string& target);
 // The target a kept copy belongs to; empty when the name is not a kept copy's.
 std::string TargetOfKeptCopy(const std::string& keptCopy);
 // Deletes every temporary file of the engine directly in the folder (read-only ones included).

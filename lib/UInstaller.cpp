@@ -12,10 +12,12 @@
 #include "PackageFormat.h"
 #include "ProductVersion.h"
 #include "Registry.h"
+#include "ShellNotify.h"
 #include "UFileProcs.h"
 #include "UMemberReader.h"
 #include "UPathMacros.h"
 #include "UXMLTag.h"
+#include "VarnelApi.h"
 #include "ScriptSchema.h"
 
 using namespace ScriptSchema;
@@ -36,6 +38,7 @@ const char* const SDowngrade =
     "version first, or run the package with /ALLOWDOWNGRADE";
 const char* const SEntryNotOurs =
     "The entry %s in the list of installed programs belongs to the installation in %s; it stays";
+const char* const SUpgradingInPlace = "Upgrading the version installed in %s";
 const char* const SCantEditPath = "You can't edit the path for this installation";
 const char* const SUnsupportedSubtag = "Unsupported subtag <%s> found in <%s>";
 const char* const SProjectName = "Project name: %s";
@@ -44,6 +47,7 @@ const char* const SUninstallingProject = "Uninstalling Project: %s";
 const char* const SUninstallingFrom = "  from: %s";
 
 const char* const UninstallKeyPath = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const char* const UserProgramsMacro = "[User Programs]\\";
 
 void CheckVersion(const TXMLTag& root)
 {
@@ -58,6 +62,31 @@ void CheckRegistrationId(const TXMLTag& root)
 {
     if (root.GetParam(IdParam).empty())
         throw EInstallError(SNoRegistrationId);
+}
+
+bool IsPerUser(const TXMLTag& root)
+{
+    return LowByte(root.GetParamAsInt(PerUserParam)) != 0;
+}
+
+// A package for one user registers its uninstaller in that user's list of installed programs,
+// which needs no administrator rights; the uninstall finds it in the same place.
+int32_t RegistrationRoot(const TXMLTag& root)
+{
+    return IsPerUser(root) ? HKeyCurrentUser : HKeyLocalMachine;
+}
+
+// The folder proposed when the script names none: a package for one user goes to that user's
+// programs folder, in a folder named after the product.
+std::string ProposedFolder(const TXMLTag& root)
+{
+    std::string folder = root.GetParam(InstPathParam);
+    if (folder.empty() && IsPerUser(root)) {
+        const std::string product = root.GetParam(IdParam).empty() ? root.GetParam(NameParam) : root.GetParam(IdParam);
+        if (!product.empty())
+            folder = UserProgramsMacro + product;
+    }
+    return folder;
 }
 
 // The version shown in the list of installed programs is compared with the installed one's, so
@@ -193,6 +222,7 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
                                    const std::string& installPath)
 {
     LoadScript(scriptFile);
+    PathMacros->ReadKnownFolders();
     DataStream = std::make_unique<TFileStream>(dataFile, TFileStream::Mode::OpenRead);
     // Whatever fails the run, the changes made so far are undone before the error goes on to
     // the caller unchanged.
@@ -200,6 +230,8 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
         TXMLTag& root = script_.Root();
         InstallProject(root, installPath);
         if (LowByte(root.GetParamAsInt(UninstallParam)) != 0) {
+            if (IsUpgradeInPlace())
+                RemoveWhatTheOldVersionAlonehad(root);
             SaveScript(InstallFolder() + UninstallScriptName);
             CopyLibrary();
             RegisterUninstaller();
@@ -207,10 +239,25 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
     } catch (...) {
         CloseDataStream();
         journal_.RollBack([this](const std::string& text) { ReportText(text); });
+        NotifyShell();
         throw;
     }
     CloseDataStream();
     journal_.Commit([this](const std::string& text) { ReportText(text); });
+    if (installed_ && IsUpgradeInPlace())
+        RemoveOldFoldersAndKeys(script_.Root());
+    else if (installed_)
+        UninstallOldVersion();
+    NotifyShell();
+}
+
+void TInstaller::NotifyShell()
+{
+    if (environmentChanged_)
+        BroadcastEnvironmentChange();
+    if (associationsChanged_)
+        NotifyAssociationsChanged();
+    environmentChanged_ = associationsChanged_ = false;
 }
 
 // A run killed in this folder is undone first: its uninstall script may be the one it replaced.
@@ -219,36 +266,56 @@ void TInstaller::UninstallFromScript(const std::string& scriptFile)
     TChangeJournal::RecoverKilledRun(FolderOfFile(scriptFile), [this](const std::string& text) { ReportText(text); },
                                      TChangeJournal::TRecovery::BeforeUninstall);
     LoadScript(scriptFile);
-    RemoveStaleTemporaryFiles(FolderOfFile(scriptFile));
-    UninstallProject(script_.Root());
+    uninstallerFolder_ = FolderOfFile(scriptFile);
+    PathMacros->ReadKnownFolders();
+    RemoveStaleTemporaryFiles(uninstallerFolder_);
+    try {
+        UninstallProject(script_.Root());
+    } catch (...) {
+        NotifyShell();
+        throw;
+    }
+    NotifyShell();
     UnregisterUninstaller();
     RemoveFile(scriptFile);
 }
 
+void TInstaller::StopIfRequested() const
+{
+    if (StopRequested && StopRequested())
+        throw EInstallStopped(VarnelStoppedText);
+}
+
 void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
 {
+    StopIfRequested();
     CheckVersion(root);
     if (LowByte(root.GetParamAsInt(UninstallParam)) != 0)
         CheckRegistrationId(root);
     CheckDisplayVersion(root);
     Report(SProjectName, {root.GetParam(NameParam)});
+    FindInstalledVersion(root);
+    // An installed version proposes its own folder; a folder the caller supplies still wins.
+    const std::string proposal =
+        installed_ ? RemoveTrailingBackslash(installedFolder_) : PathMacros->ExpandMacros(ProposedFolder(root));
 
     std::string path = installPath;
     switch (LowByte(root.GetParamAsInt(InstPathEditParam))) {
     case 0:
         if (!path.empty())
             throw EInstallError(SCantEditPath);
-        path = PathMacros->ExpandMacros(root.GetParam(InstPathParam));
+        path = PathMacros->ExpandMacros(ProposedFolder(root));
         break;
     case 1:
         if (path.empty())
-            path = PathMacros->ExpandMacros(root.GetParam(InstPathParam));
+            path = proposal;
         break;
     case 2:
         if (path.empty()) {
-            path = PathMacros->ExpandMacros(root.GetParam(InstPathParam));
+            path = proposal;
             if (OnQueryPath)
                 OnQueryPath(path);
+            StopIfRequested();  // the user may have stopped the install at the prompt
         }
         break;
     default:
@@ -260,6 +327,9 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
     RequireFullInstallFolder(root, path, false, LowByte(root.GetParamAsInt(UninstallParam)) != 0);
     CheckInstalledProducts(root);
     Report(SInstallationPath, {path});
+    CheckBeforeInstall(root);
+    if (IsUpgradeInPlace())
+        Report(SUpgradingInPlace, {RemoveTrailingBackslash(installedFolder_)});
     const TChangeJournal::TReportText report = [this](const std::string& text) { ReportText(text); };
     TChangeJournal::RecoverKilledRun(InstallFolder(), report, TChangeJournal::TRecovery::BeforeInstall);
     RestoreKeptCopies(root);
@@ -276,6 +346,7 @@ void TInstaller::UninstallProject(TXMLTag& root)
     PathMacros->SetInstallPath(path);
     RequireFullInstallFolder(root, path, true, false);
     Report(SUninstallingFrom, {path});
+    CheckBeforeUninstall(root);
     DispatchSubtags(root, &TElementKind::Uninstall);
 }
 
@@ -287,6 +358,8 @@ const TInstaller::TElementKind TInstaller::ElementKinds[] = {
     {RunElement, &TInstaller::RunAtInstall, &TInstaller::RunAtUninstall},
     {ComSvrElement, &TInstaller::RegisterComServer, &TInstaller::UnregisterComServer},
     {LicenseElement, &TInstaller::ShowLicense, nullptr},  // the licence belongs to the install run alone
+    {ShortcutElement, &TInstaller::InstallShortcut, &TInstaller::UninstallShortcut},
+    {EnvListElement, &TInstaller::InstallListEntry, &TInstaller::UninstallListEntry},
 };
 
 // Where an element may stand is the vocabulary's to say; an element it allows in the root
@@ -300,6 +373,10 @@ void TInstaller::DispatchSubtags(TXMLTag& root, TElementHandler TElementKind::*r
         const auto kind = std::find_if(std::begin(ElementKinds), std::end(ElementKinds),
                                        [&](const TElementKind& k) { return tag.Name() == k.Name; });
         VARNEL_ASSERT(kind != std::end(ElementKinds));
+        // Only the install run can be undone; an uninstall that stopped half way would leave a
+        // product that neither works nor can be removed again.
+        if (run == &TElementKind::Install)
+            StopIfRequested();
         if (const TElementHandler handler = (*kind).*run)
             (this->*handler)(tag);
     }
@@ -309,19 +386,20 @@ void TInstaller::RegisterUninstaller()
 {
     TRegistry registry;
     registry.SetWatcher(&journal_);
-    registry.SetRootKey(HKeyLocalMachine);
+    registry.SetRootKey(RegistrationRoot(script_.Root()));
     registry.OpenKey(RegistrationKey(), true);
     registry.WriteString("DisplayName", script_.Root().GetParam(NameParam));
     // Unquoted, a path with blanks lets Windows try C:\Program.exe first.
     const std::string command = QuoteIfSpaced(InstallFolder() + UninstallerFileName);
     registry.WriteString("UninstallString", command);
-    // What the system's list of installed programs shows besides the name. The uninstaller asks
-    // no question, so its quiet form is the same command; the kit offers no change or repair.
+    // What the system's list of installed programs shows besides the name. The quiet form is
+    // the silent switch, which deployment tools read from here; the kit offers no change or
+    // repair.
     registry.WriteString("InstallLocation", RemoveTrailingBackslash(InstallFolder()));
     registry.WriteInteger("EstimatedSize", static_cast<int32_t>(PackagedSizeInKB(script_.Root())));
     registry.WriteInteger("NoModify", 1);
     registry.WriteInteger("NoRepair", 1);
-    registry.WriteString("QuietUninstallString", command);
+    registry.WriteString("QuietUninstallString", command + " " + VarnelSilentSwitch);
     WriteIdentity(registry);
 }
 
@@ -335,15 +413,20 @@ void TInstaller::WriteIdentity(TRegistry& registry)
         const char* Value;
         bool IsPath;
     } identity[] = {
-        {"displayversion", "DisplayVersion", false},
-        {"publisher", "Publisher", false},
-        {"displayicon", "DisplayIcon", true},
-        {"url", "URLInfoAbout", false},
+        {DisplayVersionParam, "DisplayVersion", false},
+        {PublisherParam, "Publisher", false},
+        {DisplayIconParam, "DisplayIcon", true},
+        {UrlParam, "URLInfoAbout", false},
     };
     for (const auto& item : identity) {
         const std::string text = root.GetParam(item.Param);
-        if (!text.empty())
+        if (!text.empty()) {
             registry.WriteString(item.Value, item.IsPath ? PathMacros->ExpandMacros(text) : text);
+        } else {
+            // An earlier version's value would describe this one wrongly.
+            journal_.ValueWriting(registry, item.Value);
+            registry.DeleteValue(item.Value);
+        }
     }
 }
 
@@ -358,7 +441,7 @@ void TInstaller::UnregisterUninstaller()
         return;
     }
     TRegistry registry;
-    registry.SetRootKey(HKeyLocalMachine);
+    registry.SetRootKey(RegistrationRoot(script_.Root()));
     registry.DeleteKey(RegistrationKey());
 }
 
@@ -366,7 +449,7 @@ void TInstaller::UnregisterUninstaller()
 std::string TInstaller::RegisteredString(const std::string& name)
 {
     TRegistry registry;
-    registry.SetRootKey(HKeyLocalMachine);
+    registry.SetRootKey(RegistrationRoot(script_.Root()));
     uint32_t type = 0;
     std::vector<uint8_t> data;
     if (!registry.OpenKey(RegistrationKey(), false) || !registry.ReadValue(name, type, data) ||
@@ -408,6 +491,14 @@ void TInstaller::CheckInstalledProducts(const TXMLTag& root)
         resultCode_ = ResultOtherVersionInstalled;
         throw EInstallError(FormatText(SDowngrade, {installed, root.GetParam(NameParam), version}));
     }
+}
+
+bool TInstaller::IsUninstallerFile(const std::string& file) const
+{
+    if (uninstallerFolder_.empty()) return false;
+    const std::string folder = FolderOfFile(file);
+    const std::string name = file.substr(folder.size());
+    return IsSameFolder(folder, uninstallerFolder_) && (SameName(name, UninstallerFileName) || SameName(name, LibraryFileName));
 }
 
 void RaiseUnsupportedSubtag(const TXMLTag& tag, const TXMLTag& parent)

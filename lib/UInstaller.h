@@ -21,6 +21,8 @@ class TXMLTag;
 
 // Errors of the engine itself; the markup, stream and macro layers raise their own kinds.
 class EInstallError : public Exception { public: using Exception::Exception; };
+// The front end asked the install run to stop; the run undoes its changes as after a failure.
+class EInstallStopped : public EInstallError { public: using EInstallError::EInstallError; };
 
 // Flags and small codes of the script: only the low 8 bits count, so 256 acts as 0.
 inline int LowByte(int32_t value) { return value & 0xFF; }
@@ -43,6 +45,16 @@ std::unique_ptr<TFileStream> CreateFileFor(const std::string& temporary, const s
 // Puts Text in double quotes when it holds a blank (character 32); otherwise returns it unchanged.
 std::string QuoteIfSpaced(const std::string& text);
 
+// What a run element starts: the program's path and the command line, with macros expanded
+// (an unknown macro raises). Complete is false when a subtag other than cmd stopped the
+// command line; CommandLine then holds what was built before it.
+struct TProgramCommand {
+    std::string Program;
+    std::string CommandLine;
+    bool Complete = true;
+};
+TProgramCommand ProgramCommand(const TXMLTag& run);
+
 class TInstaller {
 public:
     using TMessageEvent = std::function<void(const std::string& text)>;
@@ -55,7 +67,13 @@ public:
 
     TMessageEvent OnMessage;      // null: nothing is reported
     TQueryPathEvent OnQueryPath;  // null: the proposed folder is taken without asking
+    // Nobody watches the run: a licence is not shown and counts as accepted.
+    bool Silent = false;
+    // Asked between the steps of an install run; true stops it (EInstallStopped). Null: never.
+    std::function<bool()> StopRequested;
     bool AllowDowngrade = false;  // an older version may replace a newer one
+    // Uninstall runs: a deletable key for which this says true stays (null: none does).
+    std::function<bool(int32_t rootKey, const std::string& path)> KeepKey;
 
     // What the run asks its caller to end with besides success or failure, as deployment tools
     // read it: 0 nothing, ResultRestartRequired after a success, ResultOtherVersionInstalled
@@ -90,6 +108,8 @@ private:
     };
     static const TElementKind ElementKinds[];
 
+    // Raises EInstallStopped when the front end asked the install run to stop.
+    void StopIfRequested() const;
     void InstallProject(TXMLTag& root, const std::string& installPath);
     void UninstallProject(TXMLTag& root);
     void RegisterUninstaller();
@@ -97,6 +117,13 @@ private:
     void WriteIdentity(TRegistry& registry);
     std::string RegisteredString(const std::string& name);
     void CheckInstalledProducts(const TXMLTag& root);
+
+    // Upgrades: the installed version of this id, read from its registered folder.
+    void FindInstalledVersion(const TXMLTag& root);
+    bool IsUpgradeInPlace() const;
+    void RemoveWhatTheOldVersionAlonehad(const TXMLTag& root);
+    void RemoveOldFoldersAndKeys(const TXMLTag& root);
+    void UninstallOldVersion();
     // Hands each subtag of the root to its handler of the install or the uninstall run.
     void DispatchSubtags(TXMLTag& root, TElementHandler TElementKind::*run);
     std::string InstallFolder() const;
@@ -107,6 +134,11 @@ private:
     // current folder happens to be.
     void RequireFullInstallFolder(const TXMLTag& root, const std::string& folder, bool uninstallRun,
                                   bool uninstallerWanted);
+    // Raise, before the run changes anything, what an element would otherwise refuse part-way:
+    // paths that are not full paths, file names that leave their folder, and at uninstall the
+    // folders whose contents may not be deleted.
+    void CheckBeforeInstall(const TXMLTag& root);
+    void CheckBeforeUninstall(const TXMLTag& root);
     // Deletes the key at path unless it is one that every product shares; such a key is kept
     // with a warning, and the uninstall goes on.
     void DeleteRegKeyUnlessShared(TRegistry& registry, const std::string& path);
@@ -120,6 +152,10 @@ private:
                      uint32_t attributes, uint32_t targetAttributes);
     void UninstallGroup(TXMLTag& group);
     void UninstallFile(TXMLTag& file, const std::string& folder);
+    void DeleteInstalledFile(const std::string& target);
+    bool IsUninstallerFile(const std::string& file) const;
+    void ScheduleReplacement(const std::string& target);
+    void ReportFolderThatStays(bool removed, const std::string& folder);
 
     // Registry entries.
     void InstallRegRootKey(TXMLTag& tag);
@@ -140,6 +176,14 @@ private:
     void UnregisterComServer(TXMLTag& tag);
     void ShowLicense(TXMLTag& tag);
 
+    // Shortcuts and list variables.
+    void InstallShortcut(TXMLTag& tag);
+    void UninstallShortcut(TXMLTag& tag);
+    void InstallListEntry(TXMLTag& tag);
+    void UninstallListEntry(TXMLTag& tag);
+    // Tells running programs what the run changed in the environment and the file associations.
+    void NotifyShell();
+
     // Install runs: kept copies of a killed run put back, the library copied beside the
     // uninstall script, and the rollback's report lines.
     void RestoreKeptCopies(TXMLTag& root);
@@ -154,7 +198,12 @@ private:
     std::unique_ptr<TFileStream> DataStream;  // the data blob, open during an install run only
     std::unique_ptr<TMemberReader> memberReader_;
     TChangeJournal journal_;
+    bool environmentChanged_ = false;
+    bool associationsChanged_ = false;
     int resultCode_ = 0;
+    std::string uninstallerFolder_;  // an uninstall run's: the folder of its script
+    std::unique_ptr<TXMLFile> installed_;  // the installed version's uninstall script, if any
+    std::string installedFolder_;          // its folder, with a trailing backslash
 };
 
 // "Unsupported subtag <%s> found in <%s>": an element stands where its name is not allowed.

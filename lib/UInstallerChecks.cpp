@@ -1,8 +1,11 @@
 #include "UInstallerChecks.h"
 
+#include <algorithm>
+#include <cctype>
 #include <initializer_list>
 
 #include "FileStream.h"
+#include "FileSystem.h"
 #include "Format.h"
 #include "Path.h"
 #include "Registry.h"
@@ -16,14 +19,21 @@
 
 using namespace ScriptSchema;
 
+const char* const SGroupFolderWhat = "The group folder";
+const char* const SProgramWhat = "The program";
+const char* const SComServerWhat = "The COM server";
+const char* const SLicencePlugInWhat = "The licence plug-in";
+const char* const SLicenceTextWhat = "The licence text";
+
 namespace {
 
-const char* const SFolderNotFull =
-    "Error in uninstall file: refusing to delete all contents of \"%s\", which is not a full folder path";
 const char* const SFolderNotOwned =
     "Error in uninstall file: refusing to delete all contents of \"%s\": %s is a drive, share or system folder";
 const char* const SInstallFolderNotFull = "The installation folder must be a full path: %s";
 const char* const SKeepingSharedKey = "WARNING: Keeping the shared registry key %s";
+const char* const SNotFullPath = "%s must be a full path: %s";
+
+const char* const SNameOutsideFolder = "Error in install file: the file name \"%s\" must name a file inside its group's folder";
 
 // Whether an integer parameter selects the run; a value that is not an integer counts as
 // selecting it, so that the element is judged by what it could do (its error comes when the
@@ -98,6 +108,13 @@ bool UsesInstallFolder(const TXMLTag& element, bool uninstallRun)
     return false;
 }
 
+bool EqualIgnoringCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
 }  // namespace
 
 void RefuseDeviceFileName(const std::string& fileName, const std::string& target)
@@ -113,10 +130,49 @@ void RefuseDeviceFileName(const std::string& fileName, const std::string& target
     }
 }
 
+void RequireFullPath(const char* what, const std::string& path)
+{
+    if (!IsFullPath(path))
+        throw EInstallError(FormatText(SNotFullPath, {what, path}));
+}
+
+std::string NotFullPathWarning(const char* what, const std::string& path)
+{
+    return IsFullPath(path) ? std::string() : "WARNING: " + FormatText(SNotFullPath, {what, path});
+}
+
+void RefuseNameOutsideFolder(const std::string& fileName)
+{
+    const bool onlyDotsAndBlanks = fileName.find_first_not_of(". ") == std::string::npos;
+    if (fileName.find_first_of("\\/") != std::string::npos || (onlyDotsAndBlanks && !fileName.empty()))
+        throw EInstallError(FormatText(SNameOutsideFolder, {fileName}));
+}
+
+std::string LinkOnTheWay(const std::string& folder, const std::string& base)
+{
+    const std::string path = NormalisedFolder(folder);
+    if (path.empty())
+        return std::string();
+    const std::string top = NormalisedFolder(base);
+    std::string::size_type next = path.size();
+    if (!top.empty() && path.size() > top.size() && EqualIgnoringCase(path.substr(0, top.size()), top) &&
+        (path[top.size()] == '\\' || top.back() == '\\'))
+        next = path.find_first_not_of('\\', top.size());
+    for (;;) {
+        const std::string::size_type end = path.find('\\', next);
+        const std::string step = path.substr(0, end);
+        const uint32_t attributes = GetPathAttributes(step);
+        if (attributes != NoAttributes && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            return step;
+        if (end == std::string::npos)
+            return std::string();
+        next = end + 1;
+    }
+}
+
 void RefuseUnownedFolder(const std::string& folder)
 {
-    if (!IsFullPath(folder))
-        throw EInstallError(FormatText(SFolderNotFull, {folder}));
+    RequireFullPath(SGroupFolderWhat, folder);
     if (IsUnownedFolder(folder)) {
         const std::string resolved = NormalisedFolder(folder);
         throw EInstallError(FormatText(SFolderNotOwned, {folder, resolved.empty() ? folder : resolved}));
@@ -135,9 +191,79 @@ void TInstaller::RequireFullInstallFolder(const TXMLTag& root, const std::string
         throw EInstallError(FormatText(SInstallFolderNotFull, {folder}));
 }
 
+namespace {
+
+bool ActsAtUninstall(int deletionMode)
+{
+    return deletionMode == 1 || deletionMode == 2;
+}
+
+void CheckGroupBeforeInstall(const TXMLTag& group)
+{
+    RequireFullPath(SGroupFolderWhat, PathMacros->ExpandMacros(group.GetParam(PathParam)));
+    for (int i = 0; i < group.SubTagCount(); ++i)
+        if (group.SubTag(i).Name() == FileElement)
+            RefuseNameOutsideFolder(group.SubTag(i).Text());
+}
+
+void CheckGroupBeforeUninstall(const TXMLTag& group)
+{
+    const int fileDeletion = LowByte(group.GetParamAsInt(FileDeletionParam));
+    const int dirDeletion = LowByte(group.GetParamAsInt(DirDeletionParam));
+    if (!ActsAtUninstall(fileDeletion) && !ActsAtUninstall(dirDeletion))
+        return;  // the group deletes nothing, wherever it points
+    const std::string folder = PathMacros->ExpandMacros(group.GetParam(PathParam));
+    RequireFullPath(SGroupFolderWhat, folder);
+    if (fileDeletion == DeleteAllFiles || dirDeletion == RemoveFolderTree)
+        RefuseUnownedFolder(folder);
+    if (fileDeletion != DeleteListedFiles)
+        return;
+    for (int i = 0; i < group.SubTagCount(); ++i) {
+        const TXMLTag& file = group.SubTag(i);
+        if (file.Name() != FileElement)
+            RaiseUnsupportedSubtag(file, group);
+        RefuseNameOutsideFolder(file.Text());
+    }
+}
+
+}  // namespace
+
+void TInstaller::CheckBeforeInstall(const TXMLTag& root)
+{
+    for (int i = 0; i < root.SubTagCount(); ++i) {
+        const TXMLTag& tag = root.SubTag(i);
+        const std::string& name = tag.Name();
+        if (name == GroupElement) {
+            CheckGroupBeforeInstall(tag);
+        } else if (name == RunElement) {
+            if (LowByte(tag.GetParamAsInt(UninstallParam)) == 0)
+                RequireFullPath(SProgramWhat, ProgramCommand(tag).Program);
+        } else if (name == ComSvrElement) {
+            if (tag.GetParamAsInt(UninstallParam) == 0)
+                RequireFullPath(SComServerWhat, PathMacros->ExpandMacros(tag.Text()));
+        } else if (name == LicenseElement) {
+            RequireFullPath(SLicencePlugInWhat, PathMacros->ExpandMacros(tag.GetParam(DllParam)));
+            RequireFullPath(SLicenceTextWhat, PathMacros->ExpandMacros(tag.Text()));
+        }
+    }
+}
+
+// Programs and COM servers are not refused here: at uninstall they only warn (see RunProgram).
+// Their macros are expanded, so that a script the run cannot read stops before it starts.
+void TInstaller::CheckBeforeUninstall(const TXMLTag& root)
+{
+    for (int i = 0; i < root.SubTagCount(); ++i) {
+        const TXMLTag& tag = root.SubTag(i);
+        if (tag.Name() == GroupElement)
+            CheckGroupBeforeUninstall(tag);
+        else if (tag.Name() == RunElement && LowByte(tag.GetParamAsInt(UninstallParam)) == 1)
+            ProgramCommand(tag);
+    }
+}
+
 void TInstaller::DeleteRegKeyUnlessShared(TRegistry& registry, const std::string& path)
 {
-    if (IsSharedRegistryKey(path, registry.IsUsersRoot()))
+    if (IsSharedRegistryKey(path, registry.RootKey()))
         Report(SKeepingSharedKey, {path});
     else
         registry.DeleteKey(path);

@@ -20,7 +20,13 @@ using namespace ScriptSchema;
 namespace {
 
 const char* const SRestoredKeptCopy = "Restored previous version: %s";
+const char* const SReplacedAtRestart = "In use, replaced at the next restart: %s";
+const char* const SDeleting = "Deleting: %s";
+const char* const SDeletedAtRestart = "In use, deleted at the next restart: %s";
+const char* const SFileKept = "WARNING: Kept %s: it cannot be deleted";
 const char* const SKeptCopyNotRestored = "WARNING: Could not restore the previous version %s";
+const char* const SSkippingLinkedFolder = "WARNING: Skipping %s: %s is a junction or symbolic link";
+const char* const SFolderStays = "WARNING: Could not remove the folder %s";
 
 const int32_t NoFileDate = -1;
 
@@ -29,6 +35,7 @@ const int32_t NoFileDate = -1;
 void TInstaller::InstallGroup(TXMLTag& group)
 {
     const std::string folder = PathMacros->ExpandMacros(group.GetParam(PathParam));
+    RequireFullPath(SGroupFolderWhat, folder);
     Report("Group: %s on %s", {group.GetParam(NameParam), folder});
     for (const std::string& created : CreateMissingFolders(folder))
         journal_.FolderCreated(created);
@@ -37,6 +44,7 @@ void TInstaller::InstallGroup(TXMLTag& group)
         TXMLTag& file = group.SubTag(i);
         if (file.Name() != FileElement)
             RaiseUnsupportedSubtag(file, group);
+        StopIfRequested();
         InstallFile(file, folder, listing);
     }
 }
@@ -46,6 +54,7 @@ void TInstaller::InstallGroup(TXMLTag& group)
 void TInstaller::InstallFile(TXMLTag& file, const std::string& folder, TFolderListing& listing)
 {
     const std::string target = AddTrailingBackslash(folder) + file.Text();
+    RefuseNameOutsideFolder(file.Text());
     RefuseDeviceFileName(file.Text(), target);
     const int mode = LowByte(file.GetParamAsInt(OverwriteParam));
     const uint32_t targetAttributes = listing.Attributes(file.Text(), target);
@@ -94,8 +103,14 @@ void TInstaller::ExtractFile(const std::string& target, int32_t size, int32_t po
     const bool stamped = output->SetDateAndAttributes(date, attributes);
     TFileStream& placed = *output;
     if (!journal_.PlaceFile([&placed, &target](bool replace) { return placed.MoveTo(target, replace); }, target,
-                            targetAttributes))
-        throw EFCreateError(FormatText(SFCreateError, {target}));
+                            targetAttributes)) {
+        if (!IsFileInUse(target) || placed.MoveTo(WaitingFileFor(target), true) != TMoveOutcome::Moved)
+            throw EFCreateError(FormatText(SFCreateError, {target}));
+        partial.Release();
+        output.reset();
+        ScheduleReplacement(target);
+        return;
+    }
     partial.Release();
     output.reset();
     if (!stamped) {
@@ -104,6 +119,20 @@ void TInstaller::ExtractFile(const std::string& target, int32_t size, int32_t po
         SetFileDate(target, date);
         SetPathAttributes(target, attributes);
     }
+}
+
+// A program holds Target open: the new version, complete beside it, takes its place at the next
+// restart. Without the rights to schedule that, the run fails as for any file it cannot write.
+void TInstaller::ScheduleReplacement(const std::string& target)
+{
+    const std::string waiting = WaitingFileFor(target);
+    if (!journal_.ScheduleReplacement(waiting, target)) {
+        SetPathAttributes(waiting, FILE_ATTRIBUTE_NORMAL);
+        RemoveFile(waiting);
+        throw EFCreateError(FormatText(SFCreateError, {target}));
+    }
+    Report(SReplacedAtRestart, {target});
+    resultCode_ = ResultRestartRequired;
 }
 
 TMemberReader& TInstaller::MemberReader()
@@ -156,13 +185,23 @@ void TInstaller::UninstallGroup(TXMLTag& group)
     const std::string folder = PathMacros->ExpandMacros(group.GetParam(PathParam));
     const int fileDeletion = LowByte(group.GetParamAsInt(FileDeletionParam));
     const int dirDeletion = LowByte(group.GetParamAsInt(DirDeletionParam));
+    const bool deletesFiles = fileDeletion == DeleteListedFiles || fileDeletion == DeleteAllFiles;
+    const bool removesFolder = dirDeletion == RemoveEmptyFolder || dirDeletion == RemoveFolderTree;
+    if (!deletesFiles && !removesFolder)
+        return;
+    RequireFullPath(SGroupFolderWhat, folder);
     // Deleting "everything" in a folder that is not the product's would reach far beyond it.
     if (fileDeletion == DeleteAllFiles || dirDeletion == RemoveFolderTree)
         RefuseUnownedFolder(folder);
+    // Whoever could replace a folder of the product by a link could have the uninstall delete
+    // in the folder it points to.
+    const std::string link = LinkOnTheWay(folder, InstallFolder());
+    if (!link.empty()) {
+        Report(SSkippingLinkedFolder, {folder, link});
+        return;
+    }
 
-    if (fileDeletion == DeleteListedFiles || fileDeletion == DeleteAllFiles || dirDeletion == RemoveEmptyFolder ||
-        dirDeletion == RemoveFolderTree)
-        RemoveStaleTemporaryFiles(folder);  // what a killed install left; it would keep the folder
+    RemoveStaleTemporaryFiles(folder);  // what a killed install left; it would keep the folder
     if (fileDeletion == DeleteListedFiles) {
         Report("Deleting files installed on %s", {folder});
         for (int i = 0; i < group.SubTagCount(); ++i) {
@@ -179,17 +218,54 @@ void TInstaller::UninstallGroup(TXMLTag& group)
     if (dirDeletion == RemoveEmptyFolder) {
         if (IsFolderEmpty(folder)) {
             Report("Removing empty folder %s", {folder});
-            RemoveFolder(folder);
+            ReportFolderThatStays(RemoveFolder(folder), folder);
         }
     } else if (dirDeletion == RemoveFolderTree) {
         Report("Removing folder %s and all contents", {folder});
-        DeleteFolderTree(folder);
+        ReportFolderThatStays(DeleteFolderTree(folder), folder);
     }
 }
 
+// A listed name that is a link goes as a link: what it points to is not the product's.
 void TInstaller::UninstallFile(TXMLTag& file, const std::string& folder)
 {
     const std::string target = AddTrailingBackslash(folder) + file.Text();
-    Report("Deleting: %s", {target});
-    RemoveFile(target);
+    RefuseNameOutsideFolder(file.Text());
+    const uint32_t attributes = GetPathAttributes(target);
+    if (attributes != NoAttributes && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        Report(SDeleting, {target});
+        RemoveLink(target);
+        return;
+    }
+    DeleteInstalledFile(target);
+}
+
+// The report says what happened: deleted (or already gone), deleted at the next restart because a
+// program holds it, or kept. The uninstaller's own program and library are in use while it runs;
+// the uninstaller removes them when it ends.
+void TInstaller::DeleteInstalledFile(const std::string& target)
+{
+    // A new version that waited for a restart to replace the file goes first, with its schedule.
+    const std::string waiting = WaitingFileFor(target);
+    if (GetPathAttributes(waiting) != NoAttributes && CancelAtRestart(waiting)) {
+        SetPathAttributes(waiting, FILE_ATTRIBUTE_NORMAL);
+        RemoveFile(waiting);
+    }
+    if (RemoveFile(target) || GetPathAttributes(target) == NoAttributes || IsUninstallerFile(target)) {
+        Report(SDeleting, {target});
+        return;
+    }
+    if (IsFileInUse(target) && RemoveAtRestart(target)) {
+        Report(SDeletedAtRestart, {target});
+        resultCode_ = ResultRestartRequired;
+        return;
+    }
+    Report(SFileKept, {target});
+}
+
+// A removal that failed but left no folder (there was none) is no news.
+void TInstaller::ReportFolderThatStays(bool removed, const std::string& folder)
+{
+    if (!removed && FolderExists(folder))
+        Report(SFolderStays, {folder});
 }

@@ -7,8 +7,10 @@
 #include "IntfPalomet.h"
 #include "Screen.h"
 #include "UFileProcs.h"
+#include "UInstallerChecks.h"
 #include "UPathMacros.h"
 #include "UXMLTag.h"
+#include "VarnelApi.h"
 #include "ScriptSchema.h"
 
 using namespace ScriptSchema;
@@ -23,7 +25,7 @@ const char* const SCouldNotRegister = "WARNING: Couldn't register COM Server DLL
 const char* const SUnregistered = "Un-registered COM Server DLL \"%s\"";
 const char* const SCouldNotUnregister = "WARNING: Couldn't un-register COM Server DLL %s";
 const char* const SLicenseAccepted = "License accepted";
-const char* const SLicenseRefused = "User refused license";
+const char* const SLicenseAcceptedSilently = "License accepted without being shown: the install is silent";
 const char* const SCantDisplayLicense = "Can't display license";
 const char* const SLicenseDialogRefusedSettings = "The license dialog refused its settings";
 
@@ -60,6 +62,16 @@ void CarryOutComServer(TInstaller& installer, const TXMLTag& tag, const TComServ
     if (tag.GetParamAsInt(UninstallParam) != action.run)
         return;
     const std::string server = PathMacros->ExpandMacros(tag.Text());
+    if (action.run == UnregisterAtUninstall) {
+        // At uninstall a refusal is a warning, like a server that will not unregister.
+        const std::string notFull = NotFullPathWarning(SComServerWhat, server);
+        if (!notFull.empty()) {
+            installer.Report("%s", {notFull});
+            return;
+        }
+    } else {
+        RequireFullPath(SComServerWhat, server);
+    }
     TPluginObject plugin;
     CreatePluginObject(RegistrarFile(), plugin.Library, IID_IComServerRegistrar, plugin.Intf);
     IComServerRegistrar* registrar = plugin.As<IComServerRegistrar>();
@@ -108,7 +120,7 @@ void RunLicenseDialog(TInstaller& installer, const TXMLTag& tag, const std::stri
     if (outcome == LicenseAccepted || (outcome == LicenseRefused && !accept))
         installer.Report(SLicenseAccepted);
     else if (outcome == LicenseRefused)
-        throw EInstallError(SLicenseRefused);
+        throw EInstallError(VarnelLicenseRefusedText);
     else
         throw EInstallError(SCantDisplayLicense);
 }
@@ -158,9 +170,16 @@ void TInstaller::ShowLicense(TXMLTag& tag)
 {
     const std::string plugInFile = PathMacros->ExpandMacros(tag.GetParam(DllParam));
     const std::string textFile = PathMacros->ExpandMacros(tag.Text());
+    RequireFullPath(SLicencePlugInWhat, plugInFile);
+    RequireFullPath(SLicenceTextWhat, textFile);
     const bool keepFile = LowByte(tag.GetParamAsInt(KeepFileParam)) != 0;
     const bool accept = LowByte(tag.GetParamAsInt(AcceptParam)) != 0;
-    RunLicenseDialog(*this, tag, plugInFile, textFile, accept);
+    // A silent install has nobody to show the dialog to; a deployment tool that starts one
+    // accepts the licence, as with every installer kit.
+    if (Silent)
+        Report(SLicenseAcceptedSilently);
+    else
+        RunLicenseDialog(*this, tag, plugInFile, textFile, accept);
     // Reached only after an accepted licence: a refused or failed one keeps its text.
     if (!keepFile)
         RemoveFile(textFile);

@@ -2,6 +2,7 @@
 // values; the uninstall run deletes the keys marked deletable, silently.
 #include "UInstaller.h"
 
+#include <cctype>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,29 @@ enum RegDataKind : int32_t {
 const int32_t KindMask = ValueTypeMask;
 
 bool FlagIsOn(int32_t value) { return LowByte(value) != 0; }
+
+// expmacros="all" expands every macro in the text, wherever it stands. No integer means it, so
+// a stored script, whose expmacros is always a number, keeps the meaning it had: a leading macro.
+
+bool IsExpandAll(const std::string& value)
+{
+    if (value.size() != 3) return false;
+    for (size_t i = 0; i < 3; ++i)
+        if (std::tolower(static_cast<unsigned char>(value[i])) != ExpandAllMacros[i]) return false;
+    return true;
+}
+
+// True for a key of the file associations and classes: the shell reads them again only when told.
+bool IsClassesKey(int32_t rootKey, const std::string& path)
+{
+    if (rootKey == HKeyClassesRoot) return true;
+    if (rootKey != HKeyCurrentUser && rootKey != HKeyLocalMachine) return false;
+    const std::string prefix = "\\software\\classes";
+    if (path.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(path[i])) != prefix[i]) return false;
+    return path.size() == prefix.size() || path[prefix.size()] == '\\';
+}
 
 std::string KeyPath(const std::string& parentPath, const TXMLTag& regKey)
 {
@@ -112,6 +136,8 @@ void TInstaller::InstallRegKey(TXMLTag& tag, TRegistry& registry, const std::str
     const std::string path = KeyPath(parentPath, tag);
     // Reported before the key is opened, so that a failed run names the key it failed on.
     Report("  Reg key: %s", {path});
+    if (IsClassesKey(registry.RootKey(), path))
+        associationsChanged_ = true;
     if (!registry.OpenKey(path, true))
         throw EInstallError(FormatText(SCantCreateRegKey, {path}));
     OpenKeyCloser closer(registry);
@@ -145,7 +171,9 @@ void TInstaller::InstallRegData(TXMLTag& tag, TRegistry& registry, const std::st
     case KindString:
     case KindExpandString: {
         std::string data = tag.Text();
-        if (FlagIsOn(tag.GetParamAsInt(ExpMacrosParam)))
+        if (IsExpandAll(tag.GetParam(ExpMacrosParam)))
+            data = PathMacros->ExpandMacrosInText(data);
+        else if (FlagIsOn(tag.GetParamAsInt(ExpMacrosParam)))
             data = PathMacros->ExpandMacros(data);
         if (kind == KindString)
             registry.WriteString(valueName, data);
@@ -220,6 +248,11 @@ void TInstaller::UninstallRegKey(TXMLTag& tag, TRegistry& registry, bool inherit
         else if (subTag.Name() != RegDataElement)  // values go with their key
             RaiseUnsupportedSubtag(subTag, tag);
     }
-    if (deletable)
+    if (deletable && KeepKey && KeepKey(registry.RootKey(), path)) {
+        Report("Keeping registry key %s: the installed version uses it", {path});
+    } else if (deletable) {
+        if (IsClassesKey(registry.RootKey(), path))
+            associationsChanged_ = true;
         DeleteRegKeyUnlessShared(registry, path);
+    }
 }

@@ -1,7 +1,9 @@
 #include "UInstaller.h"
 
 #include "FileSystem.h"
+#include "Process.h"
 #include "UFileProcs.h"
+#include "UInstallerChecks.h"
 #include "UPathMacros.h"
 #include "UStringProcs.h"
 #include "UXMLTag.h"
@@ -14,6 +16,8 @@ namespace {
 const char* const SCantExecute = "WARNING: Can't execute\r\n%s";
 const char* const SExecuting = "Executing: %s";
 const char* const SExecutionFailed = "Execution failed";
+const char* const SCouldNotStart = "WARNING: Could not start %s";
+const char* const SEndedWithCode = "WARNING: The program ended with exit code %s: %s";
 
 const int ShowNormal = 1;  // SW_SHOWNORMAL
 const uint32_t ExitSuccess = 0;
@@ -36,30 +40,70 @@ std::string TrimControlsAndBlanks(const std::string& text)
 
 }  // namespace
 
+TProgramCommand ProgramCommand(const TXMLTag& run)
+{
+    TProgramCommand command;
+    command.Program =
+        AddTrailingBackslash(PathMacros->ExpandMacros(run.GetParam(PathParam))) + TrimControlsAndBlanks(run.Text());
+    command.CommandLine = QuoteIfSpaced(command.Program);
+    for (int i = 0; i < run.SubTagCount(); ++i) {
+        const TXMLTag& argument = run.SubTag(i);
+        if (argument.Name() != CmdElement) {
+            command.Complete = false;
+            return command;
+        }
+        command.CommandLine += " " + QuoteIfSpaced(PathMacros->ExpandMacros(argument.Text()));
+    }
+    return command;
+}
+
+// At uninstall a program that cannot run, or fails, is a warning: a cleanup that went wrong
+// must not keep the product installed for good. At install it fails the run, as the files it
+// would have set up may be missing.
 void TInstaller::RunProgram(TXMLTag& run, bool uninstallPass)
 {
     if (LowByte(run.GetParamAsInt(UninstallParam)) != (uninstallPass ? 1 : 0))
         return;
 
-    const std::string program =
-        AddTrailingBackslash(PathMacros->ExpandMacros(run.GetParam(PathParam))) + TrimControlsAndBlanks(run.Text());
-    std::string commandLine = QuoteIfSpaced(program);
-    for (int i = 0; i < run.SubTagCount(); ++i) {
-        const TXMLTag& argument = run.SubTag(i);
-        if (argument.Name() != CmdElement) {
-            // An element we do not know may have been meant to change the command line; running
-            // what we built so far could do something the script never asked for.
-            Report(SCantExecute, {commandLine});
+    const TProgramCommand command = ProgramCommand(run);
+    if (!command.Complete) {
+        // An element we do not know may have been meant to change the command line; running
+        // what we built so far could do something the script never asked for.
+        Report(SCantExecute, {command.CommandLine});
+        return;
+    }
+    if (uninstallPass) {
+        const std::string notFull = NotFullPathWarning(SProgramWhat, command.Program);
+        if (!notFull.empty()) {
+            Report("%s", {notFull});
             return;
         }
-        commandLine += " " + QuoteIfSpaced(PathMacros->ExpandMacros(argument.Text()));
+    } else {
+        RequireFullPath(SProgramWhat, command.Program);
     }
 
-    Report(SExecuting, {commandLine});
+    Report(SExecuting, {command.CommandLine});
+    TProcess process;
+    if (!process.Start(command.CommandLine, "", ShowNormal)) {
+        if (!uninstallPass)
+            throw EInstallError(SExecutionFailed);  // nothing ran, so a rollback has nothing to own up to
+        Report(SCouldNotStart, {command.CommandLine});
+        return;
+    }
     if (!uninstallPass)
-        Journal().ProgramRun(commandLine);  // what the program does is beyond a rollback's reach
-    if (ExecAndWait(commandLine, "", ShowNormal) != ExitSuccess)
-        throw EInstallError(SExecutionFailed);
+        Journal().ProgramRun(command.CommandLine);  // what the program does is beyond a rollback's reach
+    uint32_t result = ExecFailed;
+    if (!process.WaitForExit(result))
+        result = ExecFailed;
+    if (result != ExitSuccess) {
+        if (!uninstallPass)
+            throw EInstallError(SExecutionFailed);
+        if (result == ExecFailed)
+            Report(SCouldNotStart, {command.CommandLine});
+        else
+            Report(SEndedWithCode, {std::to_string(result), command.CommandLine});
+        return;
+    }
     if (LowByte(run.GetParamAsInt(DeleteParam)) != 0)
-        RemoveFile(program);
+        RemoveFile(command.Program);
 }

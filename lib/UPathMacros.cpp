@@ -1,13 +1,19 @@
 #include "UPathMacros.h"
 
+#include <algorithm>
+
 #include "Format.h"
+#include "KnownFolders.h"
 #include "SystemFolders.h"
 
 const char* const SInvalidMacro = "\"%s\" is not a valid macro";
 const char* const SMacroLoopsBack = "\"%s\" leads back to itself";
+const char* const SMacroNoFolder = "\"%s\" names no folder on this machine";
 
 const char* const TPathMacros::MacroNames[MacroCount] = {
-    "[Install Path]", "[Program Files]", "[Windows]", "[System]"};
+    "[Install Path]", "[Program Files]", "[Windows]", "[System]",
+    "[Programs Menu]", "[Common Programs Menu]", "[Desktop]", "[AppData]", "[Local AppData]",
+    "[ProgramData]", "[User Programs]"};
 
 TPathMacros* PathMacros = nullptr;
 
@@ -46,6 +52,17 @@ TPathMacros::TPathMacros()
         MacroValues[ProgramFilesIndex] = MacroValues[WindowsIndex].substr(0, 1) + ":\\Program Files";
 }
 
+// In table order from FirstKnownFolder.
+const TKnownFolder KnownFolders[TPathMacros::MacroCount - TPathMacros::FirstKnownFolder] = {
+    TKnownFolder::Programs, TKnownFolder::CommonPrograms, TKnownFolder::Desktop, TKnownFolder::RoamingAppData,
+    TKnownFolder::LocalAppData, TKnownFolder::ProgramData, TKnownFolder::UserProgramFiles};
+
+void TPathMacros::ReadKnownFolders()
+{
+    for (int index = FirstKnownFolder; index < MacroCount; ++index)
+        MacroValues[index] = KnownFolder(KnownFolders[index - FirstKnownFolder]);
+}
+
 std::string TPathMacros::ExpandMacros(const std::string& path) const
 {
     std::string result = path;
@@ -57,9 +74,35 @@ std::string TPathMacros::ExpandMacros(const std::string& path) const
         // macro's, and would be met again after every round: the expansion would never end.
         if (expanded[index]) throw EPathMacros(FormatText(SMacroLoopsBack, {MacroNames[index]}));
         expanded[index] = true;
+        // An empty value would make the path relative to the current folder.
+        if (index >= FirstKnownFolder && MacroValues[index].empty())
+            throw EPathMacros(FormatText(SMacroNoFolder, {MacroNames[index]}));
         result = ReplaceFirstIgnoringCase(result, MacroNames[index], MacroValues[index]);
     }
     return result;
+}
+
+std::string TPathMacros::ExpandMacrosInText(const std::string& text) const
+{
+    std::string result;
+    size_t position = 0;
+    while (position < text.size()) {
+        const size_t open = text.find('[', position);
+        if (open == std::string::npos) break;
+        const size_t close = text.find(']', open);
+        if (close == std::string::npos) break;
+        const std::string candidate = text.substr(open, close - open + 1);
+        result += text.substr(position, open - position);
+        if (MacroIndex(candidate) >= 0) {
+            result += ExpandMacros(candidate);
+            position = close + 1;
+        } else {
+            // The "[" alone is passed over: a macro may still begin after it, as in "[[Windows]".
+            result += '[';
+            position = open + 1;
+        }
+    }
+    return result + text.substr(std::min(position, text.size()));
 }
 
 void TPathMacros::SetInstallPath(const std::string& path)

@@ -46,14 +46,32 @@ std::string Joined(std::vector<std::string>::const_iterator first, std::vector<s
     return path;
 }
 
+// A direct child of the classes: the names of a class key, with the classes' own path before it.
+bool IsClassName(const std::vector<std::string>& names, bool classesRoot)
+{
+    const std::vector<std::vector<std::string>> classes = {
+        {"SOFTWARE", "CLASSES"}, {"SOFTWARE", "WOW6432NODE", "CLASSES"}};
+    if (classesRoot)
+        return names.size() == 1 || (names.size() == 2 && names[0] == "WOW6432NODE");
+    for (const std::vector<std::string>& prefix : classes)
+        if (names.size() == prefix.size() + 1 && std::equal(prefix.begin(), prefix.end(), names.begin()))
+            return true;
+    return false;
+}
+
 }  // namespace
 
-bool IsSharedRegistryKey(const std::string& path, bool perUserRoot)
+bool IsSharedRegistryKey(const std::string& path, int32_t rootKey)
 {
-    const std::vector<std::string> names = KeyNames(path);
-    const size_t userLevels = perUserRoot ? 1 : 0;
-    if (names.size() <= userLevels)
+    const std::vector<std::string> all = KeyNames(path);
+    const size_t userLevels = rootKey == UsersKey ? 1 : 0;
+    if (all.size() <= userLevels)
         return true;
-    const std::string below = Joined(names.begin() + static_cast<std::ptrdiff_t>(userLevels), names.end());
-    return std::find(std::begin(SharedKeys), std::end(SharedKeys), below) != std::end(SharedKeys);
+    const std::vector<std::string> names(all.begin() + static_cast<std::ptrdiff_t>(userLevels), all.end());
+    if (std::find(std::begin(SharedKeys), std::end(SharedKeys), Joined(names.begin(), names.end())) !=
+        std::end(SharedKeys))
+        return true;
+    if (rootKey == LocalMachineKey && names[0] == "SYSTEM")
+        return true;
+    return IsClassName(names, rootKey == ClassesRootKey);
 }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -22,8 +23,14 @@ const char* const SUnexpectedError = "Unexpected internal error";
 TMsgProc MsgProc = nullptr;
 TQueryProc QueryProc = nullptr;
 std::string ErrorText;
-uint32_t RunOptions = 0;
+// Set by the front end's thread and, to stop a run, by its console control handler's thread.
+std::atomic<uint32_t> RunOptions{0};
 int32_t LastRunResult = 0;
+
+bool RunOptionSet(uint32_t option)
+{
+    return (RunOptions.load() & option) != 0;
+}
 
 // Keeps the run's result code for RunResult, whichever way the run ends.
 class TResultKeeper {
@@ -104,7 +111,9 @@ VarnelBool VARNEL_CALL Install(const char* scriptFile, const char* dataFile, con
         TResultKeeper keeper(installer);
         installer.OnMessage = RelayMessage;
         installer.OnQueryPath = RelayQueryPath;
-        installer.AllowDowngrade = (RunOptions & VarnelOptionAllowDowngrade) != 0;
+        installer.AllowDowngrade = RunOptionSet(VarnelOptionAllowDowngrade);
+        installer.Silent = RunOptionSet(VarnelOptionSilent);
+        installer.StopRequested = [] { return RunOptionSet(VarnelOptionStop); };
         installer.InstallFromScript(FromCString(scriptFile), FromCString(dataFile),
                                     FromCString(installPath));
     });
@@ -116,6 +125,7 @@ VarnelBool VARNEL_CALL UnInstall(const char* scriptFile)
         TInstaller installer;
         TResultKeeper keeper(installer);
         installer.OnMessage = RelayMessage;
+        installer.Silent = RunOptionSet(VarnelOptionSilent);
         installer.UninstallFromScript(FromCString(scriptFile));
     });
 }
@@ -142,7 +152,7 @@ int32_t VARNEL_CALL RunResult()
 
 void VARNEL_CALL SetRunOptions(uint32_t options)
 {
-    RunOptions = options;
+    RunOptions.store(options);
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)

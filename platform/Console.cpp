@@ -13,9 +13,11 @@ constexpr char CtrlZ = 26;
 
 void TConsole::Write(const std::string& text)
 {
+    if (echo_) echo_(text);
     DWORD written = 0;
-    if (!WriteFile(output_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
-        RaiseInOutError("write", GetLastError());
+    const bool writeFailed = !WriteFile(output_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    if (ignoreOutputErrors_) return;
+    if (writeFailed) RaiseInOutError("write", GetLastError());
     if (written != text.size()) RaiseInOutError("write", ShortWriteErrorCode);
 }
 
@@ -25,11 +27,21 @@ bool TConsole::ReadChar(char& c)
 {
     if (atEnd_) return false;
     DWORD read = 0;
+    SetLastError(ERROR_SUCCESS);
     if (!ReadFile(input_, &c, 1, &read, nullptr)) {
         const DWORD errorCode = GetLastError();
+        if (errorCode == ERROR_OPERATION_ABORTED) {
+            interrupted_ = true;
+            return false;
+        }
         if (errorCode != ERROR_BROKEN_PIPE && errorCode != ERROR_HANDLE_EOF)
             RaiseInOutError("read", errorCode);
         read = 0;
+    }
+    // A console read that Ctrl+C breaks off succeeds with nothing read and says why.
+    if (read == 0 && GetLastError() == ERROR_OPERATION_ABORTED) {
+        interrupted_ = true;
+        return false;
     }
     if (read == 0 || c == CtrlZ) atEnd_ = true;
     return !atEnd_;
@@ -37,6 +49,7 @@ bool TConsole::ReadChar(char& c)
 
 std::string TConsole::ReadLine(std::size_t maxLength)
 {
+    interrupted_ = false;
     std::string line;
     char c = 0;
     bool first = true;
@@ -52,6 +65,7 @@ std::string TConsole::ReadLine(std::size_t maxLength)
         if (c == '\n') break;
         if (line.size() < maxLength) line += c;
     }
+    if (echo_ && !(line.empty() && (atEnd_ || interrupted_))) echo_(line + "\r\n");
     return line;
 }
 

@@ -25,12 +25,16 @@ constexpr DWORD ShortWriteErrorCode = 101;
 
 class TConsole {
 public:
+    // Receives every byte written and every line read, as the console shows them.
+    using TEcho = void (*)(const std::string& text);
+
     TConsole(HANDLE input, HANDLE output) : input_(input), output_(output) {}
     TConsole(const TConsole&) = delete;
     TConsole& operator=(const TConsole&) = delete;
 
     // Writes the bytes in one WriteFile call, so nothing waits in a buffer of ours.
-    // Raises EInOutError when the write fails or stores fewer bytes.
+    // Raises EInOutError when the write fails or stores fewer bytes, unless output errors are
+    // ignored.
     void Write(const std::string& text);
     // Writes Text followed by CR LF.
     void WriteLine(const std::string& text = std::string());
@@ -41,6 +45,17 @@ public:
     // once there every read yields empty text. A broken pipe is the end of input, not an error;
     // any other failed read raises EInOutError.
     std::string ReadLine(std::size_t maxLength = std::string::npos);
+    // True once the end of input has been read.
+    bool AtEnd() const { return atEnd_; }
+    // True when the last read was broken off by Ctrl+C or Ctrl+Break at a console: it yielded
+    // nothing, though the input has not ended.
+    bool Interrupted() const { return interrupted_; }
+
+    // Output errors then no longer raise: nobody may be there to read the output (a program
+    // started without a console, or with its output closed).
+    void IgnoreOutputErrors() { ignoreOutputErrors_ = true; }
+    // Echo (null: none) receives what the console shows from now on.
+    void SetEcho(TEcho echo) { echo_ = echo; }
 
     // True when the input is a console (GetConsoleMode succeeds), false for a pipe, a file or NUL.
     bool InputIsConsole() const;
@@ -51,7 +66,10 @@ private:
 
     HANDLE input_;
     HANDLE output_;
+    TEcho echo_ = nullptr;
+    bool ignoreOutputErrors_ = false;
     bool atEnd_ = false;
+    bool interrupted_ = false;
     // A CR ended the last line; a LF that comes next still belongs to it. Dropping the LF when the
     // next line is read, rather than waiting for it now, keeps a reader of "answer\r" from blocking.
     bool skipLineFeed_ = false;

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "DynamicLibrary.h"
+#include "PathNames.h"
 
 TFolderEnumeration::TFolderEnumeration(const std::string& pattern)
     : find_(FindFirstFileA(pattern.c_str(), &data_)), havePending_(static_cast<bool>(find_))
@@ -155,6 +158,15 @@ std::string ProgramFolder()
     return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
+std::string CurrentFolder()
+{
+    char buffer[MAX_PATH + 1];
+    const DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
+    return length == 0 || length > MAX_PATH ? std::string() : std::string(buffer, length);
+}
+
+bool SetCurrentFolder(const std::string& folder) { return SetCurrentDirectoryA(folder.c_str()) != FALSE; }
+
 bool CopyFileReplacing(const std::string& source, const std::string& target)
 {
     return CopyFileA(source.c_str(), target.c_str(), FALSE) != 0;
@@ -176,4 +188,89 @@ TMoveOutcome MoveFileIfAbsent(const std::string& source, const std::string& targ
 bool RemoveAtRestart(const std::string& path)
 {
     return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
+bool ReplaceAtRestart(const std::string& source, const std::string& target)
+{
+    return MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+namespace {
+
+const char* const SessionManagerKey = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const char* const PendingRenamesValue = "PendingFileRenameOperations";
+
+// The list holds pairs of zero-terminated names, the source first, each in the system's form
+// ("\\??\\C:\\..."); an empty target means deletion, a target beginning with "!" replacement.
+std::vector<std::string> SplitMultiString(const std::vector<char>& data)
+{
+    std::vector<std::string> strings;
+    std::string current;
+    for (char c : data) {
+        if (c != '\0') {
+            current += c;
+            continue;
+        }
+        strings.push_back(current);
+        current.clear();
+    }
+    if (!current.empty()) strings.push_back(current);
+    // The list ends with an empty string of its own, which is no pair's part.
+    while (strings.size() % 2 != 0 && strings.back().empty()) strings.pop_back();
+    return strings;
+}
+
+std::string WithoutSystemPrefix(const std::string& name)
+{
+    return name.rfind("\\??\\", 0) == 0 ? name.substr(4) : name;
+}
+
+bool SameFileName(const std::string& a, const std::string& b)
+{
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
+                          static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+bool CancelAtRestart(const std::string& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SessionManagerKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    const UniqueHKey owned(key);
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExA(key, PendingRenamesValue, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return true;
+    std::vector<char> data(size);
+    if (RegQueryValueExA(key, PendingRenamesValue, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
+        ERROR_SUCCESS)
+        return false;
+    data.resize(size);
+    const std::vector<std::string> strings = SplitMultiString(data);
+    const std::string wanted = FullPathName(path);
+    std::string kept;
+    bool changed = false;
+    for (std::size_t i = 0; i + 1 < strings.size(); i += 2) {
+        if (SameFileName(WithoutSystemPrefix(strings[i]), wanted)) {
+            changed = true;
+            continue;
+        }
+        kept += strings[i] + '\0' + strings[i + 1] + '\0';
+    }
+    if (!changed) return true;
+    if (kept.empty()) return RegDeleteValueA(key, PendingRenamesValue) == ERROR_SUCCESS;
+    kept += '\0';
+    return RegSetValueExA(key, PendingRenamesValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(kept.data()),
+                          static_cast<DWORD>(kept.size())) == ERROR_SUCCESS;
+}
+
+bool IsFileInUse(const std::string& path)
+{
+    const HANDLE file = CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
 }

@@ -60,6 +60,13 @@ void WriteFileDosDate(const std::string& fileName, int32_t dosDateTime);
 // backslash or colon.
 std::string ProgramFolder();
 
+// The process's current folder (GetCurrentDirectoryA), without a trailing backslash unless it
+// is a drive's root; empty when it cannot be read.
+std::string CurrentFolder();
+
+// SetCurrentDirectoryA.
+bool SetCurrentFolder(const std::string& folder);
+
 // CopyFileA over an existing target.
 bool CopyFileReplacing(const std::string& source, const std::string& target);
 
@@ -89,3 +96,12 @@ bool DosDateTimeToUtc(int32_t dosDateTime, uint64_t& fileTime);
 // MoveFileExA with MOVEFILE_DELAY_UNTIL_REBOOT and no target: the file, or the empty folder, is
 // deleted when the system next starts. Needs administrator rights.
 bool RemoveAtRestart(const std::string& path);
+// MoveFileExA with MOVEFILE_DELAY_UNTIL_REBOOT and MOVEFILE_REPLACE_EXISTING: Source takes
+// Target's place when the system next starts. Needs administrator rights.
+bool ReplaceAtRestart(const std::string& source, const std::string& target);
+// Takes back the operations scheduled for the next restart whose source is Path (a replacement
+// or a deletion), by editing the list Windows keeps of them. True when none is left.
+bool CancelAtRestart(const std::string& path);
+
+// True when another process holds the file open without letting it be renamed or deleted.
+bool IsFileInUse(const std::string& path);

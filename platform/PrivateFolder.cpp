@@ -24,6 +24,7 @@ const char* const SNoTemporaryFolder = "Cannot find the temporary folder";
 const char* const AdministratorsOnly = "O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 
 const char* const NamePrefix = "vnl";
+const char* const LockFileName = "Owner.lock";
 
 // Random bytes make the name; 64 bits of them are more than any guess can cover.
 constexpr int NameBytes = 8;
@@ -76,6 +77,20 @@ std::string LongPath(const std::string& path)
     return WithTrailingBackslash(std::string(buffer, length));
 }
 
+// Readers may share the lock (the owner and the copy it hands the folder to); nobody may delete
+// it while it is open.
+UniqueFile OpenLock(const std::string& folder, DWORD disposition)
+{
+    return UniqueFile(CreateFileA((WithTrailingBackslash(folder) + LockFileName).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+bool HasPrivateFolderName(const std::string& name)
+{
+    if (name.size() != std::strlen(NamePrefix) + 2 * NameBytes || name.rfind(NamePrefix, 0) != 0) return false;
+    return name.find_first_not_of("0123456789abcdef", std::strlen(NamePrefix)) == std::string::npos;
+}
+
 std::vector<std::string> FilesIn(const std::string& folder)
 {
     std::vector<std::string> files;
@@ -89,24 +104,66 @@ std::vector<std::string> FilesIn(const std::string& folder)
 
 TPrivateFolder::TPrivateFolder()
 {
+    RemoveStalePrivateFolders();
     const std::string parent = TemporaryFolder();
     const bool administratorsOnly = ProcessIsElevated();
     DWORD errorCode = ERROR_ALREADY_EXISTS;
     std::string path;
     for (int attempt = 0; attempt < NameAttempts && errorCode == ERROR_ALREADY_EXISTS; ++attempt) {
         path = parent + RandomName(parent);
-        if (CreateFolder(path, administratorsOnly)) {
+        if (!CreateFolder(path, administratorsOnly)) {
+            errorCode = GetLastError();
+            continue;
+        }
+        // Another run's sweep may claim the folder before its lock exists (the lock is then
+        // there, or the folder gone); then another name is drawn.
+        lock_ = OpenLock(path, CREATE_NEW);
+        if (lock_) {
             path_ = path + "\\";
             return;
         }
-        errorCode = GetLastError();
+        const DWORD lockError = GetLastError();
+        if (lockError != ERROR_FILE_EXISTS && lockError != ERROR_PATH_NOT_FOUND && lockError != ERROR_SHARING_VIOLATION) {
+            errorCode = lockError;
+            RemoveFolder(path);
+        }
     }
     throw EInOutError(FormatText(SCannotCreateFolder, {path}), errorCode);
 }
 
 TPrivateFolder::~TPrivateFolder()
 {
+    lock_.reset();
     if (!path_.empty()) RemoveFolderAndFiles(path_);
+}
+
+UniqueFile HoldPrivateFolder(const std::string& folder) { return OpenLock(folder, OPEN_EXISTING); }
+
+void RemoveStalePrivateFolders()
+{
+    char buffer[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof buffer, buffer);
+    if (length == 0 || length > MAX_PATH) return;
+    const std::string parent = WithTrailingBackslash(std::string(buffer, length));
+    std::vector<std::string> candidates;
+    TFolderEntry entry;
+    for (TFolderEnumeration entries(parent + NamePrefix + "*"); entries.Next(entry);) {
+        // A link is never followed: what it points to is nobody's private folder.
+        const bool plainFolder = (entry.Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                                 (entry.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+        if (plainFolder && HasPrivateFolderName(entry.Name)) candidates.push_back(parent + entry.Name + "\\");
+    }
+    for (const std::string& folder : candidates) {
+        // Claims the folder: the lock opens without sharing only when nobody holds it, and a
+        // folder still being made gets one, so that its maker draws another name. Nobody can
+        // take the folder up again while the claim lasts.
+        UniqueFile claim(CreateFileA((folder + LockFileName).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        if (!claim) continue;
+        RemoveFolderAndFiles(folder);  // all but the claimed lock, which goes when closed
+        claim.reset();
+        RemoveFolder(folder);
+    }
 }
 
 bool IsPrivateFolder(const std::string& folder)
@@ -118,7 +175,7 @@ bool IsPrivateFolder(const std::string& folder)
     const DWORD length = GetTempPathA(sizeof temporary, temporary);
     const bool inTemporary =
         length != 0 && length <= MAX_PATH && SameTextLocale(LongPath(parent), LongPath(std::string(temporary, length)));
-    return inTemporary && name.size() == std::strlen(NamePrefix) + 2 * NameBytes && name.rfind(NamePrefix, 0) == 0;
+    return inTemporary && HasPrivateFolderName(name);
 }
 
 void RemoveFolderAndFiles(const std::string& folder)

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The main job: builds the demo package from demo/Demo.xml with the package builder, installs it
-# under Wine on a virtual display (accepting the proposed folder at the prompt and the licence
-# from the keyboard, with a screenshot of the licence saved next to the package), shows what it
-# installed, then runs the UnInstall.exe it left behind and shows that everything is gone again.
+# The main job: installs what is missing (scripts/setup.sh), builds the demo package from
+# demo/Demo.xml with the package builder, installs it under Wine on a virtual display (accepting
+# the proposed folder at the prompt and the licence from the keyboard, with a screenshot of the
+# licence saved next to the package), shows what it installed, then runs the UnInstall.exe it
+# left behind and shows that everything is gone again.
 # Exits non-zero when a step fails or leaves the wrong result; the last line is DEMO PASSED.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="$ROOT/build/x86_64"
+# What the build and Wine need, installed when missing (silent when everything is there), so
+# that the demo runs alone on a fresh machine.
+bash "$ROOT/scripts/setup.sh"
 "$ROOT/scripts/build.sh" x86_64 >/dev/null
 "$ROOT/scripts/build.sh" host >/dev/null
 . "$ROOT/scripts/wine-env.sh"
@@ -20,6 +24,11 @@ DEMO_KEY='HKCU\Software\Varnel Demo'
 UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\VarnelDemo'
 CLASS_KEY='HKCR\CLSID\{6E3C1D2A-51B7-4F0E-9A8C-3D2B1F4E5A60}'
 PROGID_KEY='HKCR\VarnelDemo.Greeter'
+EXTENSION_KEY='HKCU\Software\Classes\.varneldemo'
+DOCUMENT_KEY='HKCU\Software\Classes\VarnelDemo.Document'
+ENVIRONMENT_KEY='HKCU\Environment'
+# The user's PATH before the install, which the uninstall must give back as it was.
+USER_PATH='C:\Varnel Existing\bin;%SystemRoot%\Varnel Extra'
 
 fail() { echo "DEMO FAILED: $*" >&2; exit 1; }
 registry_value() {
@@ -67,9 +76,19 @@ stop_wineserver
 prepare_wine_prefix
 start_wineserver
 rm -rf "$INSTALLED"
-for key in "$DEMO_KEY" "$UNINSTALL_KEY" "$CLASS_KEY" "$PROGID_KEY"; do
+for key in "$DEMO_KEY" "$UNINSTALL_KEY" "$CLASS_KEY" "$PROGID_KEY" "$EXTENSION_KEY" "$DOCUMENT_KEY"; do
   "$WINE" reg delete "$key" /f >/dev/null 2>&1 || true
 done
+"$WINE" reg add "$ENVIRONMENT_KEY" /v PATH /t REG_EXPAND_SZ /d "$USER_PATH" /f >/dev/null
+# The Start menu's programs folder of the user Wine runs as.
+ROAMING="$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type d -path '*/AppData/Roaming' ! -path '*/Public/*' | head -n 1)"
+[ -n "$ROAMING" ] || fail "the prefix has no user profile"
+PROGRAMS_MENU="$ROAMING/Microsoft/Windows/Start Menu/Programs"
+SHORTCUT="$PROGRAMS_MENU/Varnel Demo/Demo Tool.lnk"
+rm -rf "$PROGRAMS_MENU/Varnel Demo"
+path_type() {
+  "$WINE" reg query "$ENVIRONMENT_KEY" /v PATH 2>/dev/null | tr -d '\r' | awk '$1 == "PATH" { print $2 }'
+}
 
 # The licence dialog is accepted the way a user without a mouse would: its window gets the
 # keyboard focus, and Alt+A presses "I accept".
@@ -123,11 +142,20 @@ case "$uninstall_command" in
   'C:\Program Files\Varnel Demo\UnInstall.exe' | '"C:\Program Files\Varnel Demo\UnInstall.exe"') ;;
   *) fail "the uninstaller is not registered (UninstallString '$uninstall_command')" ;;
 esac
+[ -s "$SHORTCUT" ] || fail "the Start menu shortcut $SHORTCUT was not made"
+expect_value "$ENVIRONMENT_KEY" PATH "$USER_PATH;C:\Program Files\Varnel Demo\Tools"
+[ "$(path_type)" = REG_EXPAND_SZ ] || fail "PATH is no longer an expandable value"
+[ "$(default_value "$EXTENSION_KEY")" = VarnelDemo.Document ] || fail "the file type is not associated"
+[ "$(default_value "$DOCUMENT_KEY\\shell\\open\\command")" = '"C:\Program Files\Varnel Demo\Tools\DemoTool.exe" "%1"' ] ||
+  fail "the open command is '$(default_value "$DOCUMENT_KEY\\shell\\open\\command")'"
 [ ! -e "$DEMO_DIR/Varnel.dll" ] || fail "the installer left its extracted files behind"
 echo "== Installed: $(cd "$INSTALLED" && find . -type f | sort | tr '\n' ' ')"
 echo "== Registered in the list of installed programs:"
 "$WINE" reg query "$UNINSTALL_KEY" | tr -d '\r' | grep -E 'REG_' || true
 echo "== COM server: $(default_value "$CLASS_KEY") in $(default_value "$CLASS_KEY\\InprocServer32")"
+echo "== Start menu shortcut: ${SHORTCUT#$WINEPREFIX/}"
+echo "== User PATH: $(registry_value "$ENVIRONMENT_KEY" PATH)"
+echo "== Opening .varneldemo files runs: $(default_value "$DOCUMENT_KEY\\shell\\open\\command")"
 echo "== Licence dialog screenshot: $SCREENSHOT"
 
 echo
@@ -139,16 +167,19 @@ echo
 [ "$uninstall_status" -eq 0 ] || fail "the uninstaller ended with exit code $uninstall_status"
 grep -q '^Success' <(tr -d '\r' < uninstall.log) || fail "the uninstall did not succeed"
 
-# The uninstaller runs as a copy of itself, which removes the program, the library and the
-# folder within a moment of its end.
+# The uninstall is finished when UnInstall.exe ends: its copy has moved the program and the
+# library away and removed the folder before that.
 left_in_folder() { [ -d "$INSTALLED" ] && (cd "$INSTALLED" && find . -mindepth 1 | sort | tr '\n' ' '); }
-for _ in $(seq 50); do
-  [ -e "$INSTALLED" ] || break
-  sleep 0.1
-done
 [ ! -e "$INSTALLED" ] || fail "the installation folder is still there: $(left_in_folder)"
 echo "== The installation folder is gone"
-for key in "$DEMO_KEY" "$UNINSTALL_KEY" "$CLASS_KEY" "$PROGID_KEY"; do
+# The class keys .varneldemo and VarnelDemo.Document are shared keys, which an uninstall keeps;
+# the open command below them goes.
+for key in "$DEMO_KEY" "$UNINSTALL_KEY" "$CLASS_KEY" "$PROGID_KEY" "$DOCUMENT_KEY\\shell\\open\\command"; do
   ! key_exists "$key" || fail "$key is still there after the uninstall"
 done
+[ ! -e "$SHORTCUT" ] || fail "the Start menu shortcut is still there"
+[ ! -e "$PROGRAMS_MENU/Varnel Demo" ] || fail "the Start menu folder Varnel Demo is still there"
+expect_value "$ENVIRONMENT_KEY" PATH "$USER_PATH"
+[ "$(path_type)" = REG_EXPAND_SZ ] || fail "PATH is no longer an expandable value"
+echo "== The shortcut, the PATH entry and the open command are gone; PATH is as it was"
 echo "DEMO PASSED"

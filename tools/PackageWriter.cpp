@@ -23,6 +23,22 @@ const char* const SStubCarriesPackage = "%s already carries a package: give the 
 const char* const SLibraryNotDll = "%s is not a library: give Varnel.dll as the library";
 const char* const SLibraryLacksExport = "%s does not export %s: give Varnel.dll as the library";
 const char* const SCannotRead = "Cannot read file %s";
+const char* const SKitsMixed = "%s is a %s program but %s is a %s library: take both from the same kit "
+                               "(build/i686 or build/x86_64)";
+const char* const AsInvokerTrustInfo =
+    "  <trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">\r\n"
+    "    <security>\r\n"
+    "      <requestedPrivileges>\r\n"
+    "        <requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>\r\n"
+    "      </requestedPrivileges>\r\n"
+    "    </security>\r\n"
+    "  </trustInfo>\r\n";
+const char* const ManifestHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\r\n";
+const char* const AssemblyEnd = "</assembly>";
+const uint16_t ManifestType = 24;  // RT_MANIFEST
+const uint16_t ProgramManifest = 1;
 const char* const STooLarge = "%s is too large for a package (2 GiB at most)";
 
 // The installation library's entry points, which Install.exe and UnInstall.exe look up.
@@ -85,6 +101,57 @@ private:
     uint64_t written_ = 0;
 };
 
+const char* Bits(const TPeImage& image) { return image.IsPe32Plus() ? "64-bit" : "32-bit"; }
+
+std::string ResourceText(const TResourceData& data)
+{
+    if (!data.IsInFile()) return std::string(data.Data.begin(), data.Data.end());
+    TPortableFileStream source(data.File, TPortableFileStream::Mode::OpenRead);
+    source.SetPosition(int64_t(data.FileOffset));
+    std::string text(data.Size, '\0');
+    if (data.Size > 0 && source.Read(&text[0], int32_t(data.Size)) != int32_t(data.Size))
+        throw EPackaging(FormatText(SCannotRead, {data.File.string()}));
+    return text;
+}
+
+// The program's manifest in every language it has (neutral when it has none) asks for no
+// elevation.
+void SetManifestAsInvoker(TResourceTree& resources)
+{
+    const TResourceKey type = TResourceKey::FromId(ManifestType), name = TResourceKey::FromId(ProgramManifest);
+    std::vector<TResourceKey> languages = resources.LanguagesOf(type, name);
+    if (languages.empty()) languages.push_back(TResourceKey::FromId(PackageFormat::NeutralLanguage));
+    for (const TResourceKey& language : languages) {
+        const TResourceData* existing = resources.Find(type, name, language);
+        const std::string text = TPackageWriter::ManifestAsInvoker(existing ? ResourceText(*existing) : std::string());
+        resources.Set(type, name, language, Bytes(text.begin(), text.end()));
+    }
+}
+
+// The image with a new resource section holding Resources, and its checksum.
+void WriteWithResources(TPeImage& image, const TResourceTree& resources, TStream& out)
+{
+    const TSectionLayout layout = resources.Layout(image.NextResourceRva());
+    image.PlaceResourceSection(layout.Size);
+
+    out.SetPosition(0);
+    TImageOutput output(out);
+    output.Write(image.Data());
+    const uint64_t section = output.Written();
+    output.Write(layout.Head);
+    for (const TSectionLayout::Placed& placed : layout.Data) {
+        output.PadTo(section + placed.Offset);
+        output.Copy(*placed.Data);
+    }
+    output.PadTo(section + image.ResourceRawSize(layout.Size));
+
+    const uint32_t checksum = output.Checksum();
+    const uint8_t field[4] = {uint8_t(checksum), uint8_t(checksum >> 8), uint8_t(checksum >> 16),
+                              uint8_t(checksum >> 24)};
+    out.SetPosition(int64_t(image.ChecksumOffset()));
+    out.WriteBuffer(field, 4);
+}
+
 bool Exports(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -92,40 +159,35 @@ bool Exports(const std::vector<std::string>& names, const std::string& name)
 
 }
 
-TPeImage TPackageWriter::Attach(TPeImage stub, const Bytes& library, const Bytes& blob, const std::string& script)
+TPeImage TPackageWriter::Attach(TPeImage stub, const Bytes& library, const Bytes& blob, const std::string& script,
+                                TExecutionLevel level)
 {
     const std::string name = stub.Name();
     TMemoryStream out;
-    WriteImage(std::move(stub), TResourceData::InMemory(library), TResourceData::InMemory(blob), script, out);
+    WriteImage(std::move(stub), TResourceData::InMemory(library), TResourceData::InMemory(blob), script, out, level);
     return TPeImage(Bytes(out.Data().begin(), out.Data().end()), name);
 }
 
 void TPackageWriter::WriteImage(TPeImage stub, const TResourceData& library, const TResourceData& blob,
-                                const std::string& script, TStream& out)
+                                const std::string& script, TStream& out, TExecutionLevel level)
 {
     TResourceTree resources = TResourceTree::Read(stub);
+    if (level == TExecutionLevel::AsInvoker) SetManifestAsInvoker(resources);
     SetPayload(resources, PackageFormat::LibraryResource, library);
     SetPayload(resources, PackageFormat::BlobResource, blob);
     SetPayload(resources, PackageFormat::ScriptResource, TResourceData::InMemory(Bytes(script.begin(), script.end())));
-    const TSectionLayout layout = resources.Layout(stub.NextResourceRva());
-    stub.PlaceResourceSection(layout.Size);
+    WriteWithResources(stub, resources, out);
+}
 
-    out.SetPosition(0);
-    TImageOutput output(out);
-    output.Write(stub.Data());
-    const uint64_t section = output.Written();
-    output.Write(layout.Head);
-    for (const TSectionLayout::Placed& placed : layout.Data) {
-        output.PadTo(section + placed.Offset);
-        output.Copy(*placed.Data);
-    }
-    output.PadTo(section + stub.ResourceRawSize(layout.Size));
-
-    const uint32_t checksum = output.Checksum();
-    const uint8_t field[4] = {uint8_t(checksum), uint8_t(checksum >> 8), uint8_t(checksum >> 16),
-                              uint8_t(checksum >> 24)};
-    out.SetPosition(int64_t(stub.ChecksumOffset()));
-    out.WriteBuffer(field, 4);
+void TPackageWriter::WriteProgramAsInvoker(const std::filesystem::path& programFile,
+                                           const std::filesystem::path& outFile)
+{
+    TPeImage program = TPeImage::Load(programFile);
+    TResourceTree resources = TResourceTree::Read(program);
+    SetManifestAsInvoker(resources);
+    TPortableFileStream out(outFile, TPortableFileStream::Mode::Create);
+    WriteWithResources(program, resources, out);
+    out.Flush();
 }
 
 void TPackageWriter::CheckStub(const TPeImage& stub)
@@ -159,21 +221,46 @@ void TPackageWriter::CheckLibrary(const TPeImage& library)
         if (!Exports(names, name)) throw EPackaging(FormatText(SLibraryLacksExport, {library.Name(), name}));
 }
 
+void TPackageWriter::CheckSameKit(const TPeImage& stub, const TPeImage& library)
+{
+    if (stub.IsPe32Plus() != library.IsPe32Plus())
+        throw EPackaging(FormatText(SKitsMixed, {stub.Name(), Bits(stub), library.Name(), Bits(library)}));
+}
+
+std::string TPackageWriter::ManifestAsInvoker(const std::string& manifest)
+{
+    const std::string element = "requestedExecutionLevel";
+    const size_t start = manifest.find(element);
+    const size_t end = start == std::string::npos ? start : manifest.find('>', start);
+    const std::string attribute = "level=\"";
+    const size_t level = end == std::string::npos ? end : manifest.find(attribute, start);
+    const size_t close = level == std::string::npos || level > end ? std::string::npos
+                                                                    : manifest.find('"', level + attribute.size());
+    if (close != std::string::npos && close < end)
+        return manifest.substr(0, level + attribute.size()) + "asInvoker" + manifest.substr(close);
+    // Without an execution level Windows guesses from the name, and Install.exe would be elevated.
+    const size_t assemblyEnd = manifest.rfind(AssemblyEnd);
+    if (assemblyEnd == std::string::npos) return std::string(ManifestHead) + AsInvokerTrustInfo + AssemblyEnd + "\r\n";
+    return manifest.substr(0, assemblyEnd) + AsInvokerTrustInfo + manifest.substr(assemblyEnd);
+}
+
 void TPackageWriter::Write(const std::filesystem::path& stubFile, const std::filesystem::path& libraryFile,
                            const TResourceData& blob, const std::string& script,
-                           const std::filesystem::path& packageFile)
+                           const std::filesystem::path& packageFile, TExecutionLevel level)
 {
     TPeImage stub = TPeImage::Load(stubFile);
     CheckStub(stub);
     const TPeImage library = TPeImage::Open(libraryFile);
     CheckLibrary(library);
+    CheckSameKit(stub, library);
     const uint64_t librarySize = std::filesystem::file_size(libraryFile);
     if (librarySize > UINT32_MAX / 2) throw EPackaging(FormatText(STooLarge, {library.Name()}));
 
     TPartialFile partial(packageFile.string() + ".partial");
     {
         TPortableFileStream out(partial.Path(), TPortableFileStream::Mode::Create);
-        WriteImage(std::move(stub), TResourceData::InFile(libraryFile, 0, uint32_t(librarySize)), blob, script, out);
+        WriteImage(std::move(stub), TResourceData::InFile(libraryFile, 0, uint32_t(librarySize)), blob, script, out,
+                   level);
         out.Flush();
     }
     std::error_code error;

@@ -16,15 +16,23 @@
 
 class TStream;
 
+// What the package's manifest asks of Windows when it starts.
+enum class TExecutionLevel {
+    AsStub,     // the stub's own manifest: administrator rights for the kit's Install.exe
+    AsInvoker,  // no elevation: a package that installs for the current user only
+};
+
 class TPackageWriter {
 public:
     // The stub with the payloads attached, in memory. Raises EPackaging naming the stub when it
     // has no room for a resource section.
-    static TPeImage Attach(TPeImage stub, const Bytes& library, const Bytes& blob, const std::string& script);
+    static TPeImage Attach(TPeImage stub, const Bytes& library, const Bytes& blob, const std::string& script,
+                           TExecutionLevel level = TExecutionLevel::AsStub);
 
     // Writes the stub with the payloads attached to out, from its start.
     static void WriteImage(TPeImage stub, const TResourceData& library, const TResourceData& blob,
-                           const std::string& script, TStream& out);
+                           const std::string& script, TStream& out,
+                           TExecutionLevel level = TExecutionLevel::AsStub);
 
     // Checks the stub (a console program carrying no package) and the library (a library with
     // the five entry points of the installation library), then writes the package: first to a
@@ -32,11 +40,22 @@ public:
     // reason; no package file is left then.
     static void Write(const std::filesystem::path& stubFile, const std::filesystem::path& libraryFile,
                       const TResourceData& blob, const std::string& script,
-                      const std::filesystem::path& packageFile);
+                      const std::filesystem::path& packageFile, TExecutionLevel level = TExecutionLevel::AsStub);
     static void Write(const std::filesystem::path& stubFile, const std::filesystem::path& libraryFile,
                       const Bytes& blob, const std::string& script, const std::filesystem::path& packageFile);
 
     // The checks of Write, on their own.
     static void CheckStub(const TPeImage& stub);
     static void CheckLibrary(const TPeImage& library);
+    // The stub and the library must come from one kit: a 32-bit Install.exe cannot load a
+    // 64-bit Varnel.dll, nor the other way round.
+    static void CheckSameKit(const TPeImage& stub, const TPeImage& library);
+
+    // Writes a copy of the program whose manifest asks for no elevation, as the uninstaller of a
+    // package for one user needs: its entry in that user's list starts it without elevation.
+    static void WriteProgramAsInvoker(const std::filesystem::path& programFile, const std::filesystem::path& outFile);
+
+    // The manifest text with the execution level asked for: requestedExecutionLevel's level
+    // replaced, or a manifest of its own when the text has none.
+    static std::string ManifestAsInvoker(const std::string& manifest);
 };

@@ -1,10 +1,14 @@
 #include "ProjectBuilder.h"
 
+#include <cctype>
+#include <random>
+
 #include "DosDateTime.h"
 #include "FileDates.h"
 #include "Format.h"
 #include "MemoryStream.h"
 #include "PackageFormat.h"
+#include "PackageWriter.h"
 #include "PackagingError.h"
 #include "ProjectLoader.h"
 #include "ProjectText.h"
@@ -62,7 +66,7 @@ std::vector<std::filesystem::path> TProjectBuilder::SourceFiles() const
         if (group.Name() != GroupElement) continue;
         for (int j = 0; j < group.SubTagCount(); ++j) {
             const TXMLTag& file = group.SubTag(j);
-            if (file.Name() == FileElement && !(file.GetParam(PackageFormat::SourceParam).empty() && file.Text().empty()))
+            if (file.Name() == FileElement && !(file.GetParam(ScriptSchema::SourceParam).empty() && file.Text().empty()))
                 sources.push_back(SourcePath(file));
         }
     }
@@ -109,7 +113,7 @@ void TProjectBuilder::PackFile(TXMLTag& file, TBlobWriter& blob)
     // The member's numbers are known only once it is in the blob; the parameters take their
     // places in the element now, so that their order stays pos, size, compressed, date, attr.
     for (const char* name : {PosParam, SizeParam, CompressedParam}) file.SetParam(name, "0");
-    blob.Add(source, source.string(), [&file](const TBlobMember& member) {
+    blob.Add(PackedSource(file, source), source.string(), [&file](const TBlobMember& member) {
         file.SetParam(PosParam, Decimal(member.Pos));
         file.SetParam(SizeParam, Decimal(member.Size));
         file.SetParam(CompressedParam, member.Compressed ? "1" : "0");
@@ -117,12 +121,25 @@ void TProjectBuilder::PackFile(TXMLTag& file, TBlobWriter& blob)
     file.SetParam(DateParam, Decimal(DosDateTimeFromUnixTime(LastWriteTime(source))));
     // Linux permissions say nothing about Windows attributes: only the project does.
     if (file.GetParam(AttrParam).empty()) file.SetParam(AttrParam, Decimal(PackageFormat::ArchiveAttribute));
-    file.SetParam(PackageFormat::SourceParam, "");
+    file.SetParam(ScriptSchema::SourceParam, "");
+}
+
+std::filesystem::path TProjectBuilder::PackedSource(const TXMLTag& file, const std::filesystem::path& source)
+{
+    std::string name = file.Text();
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (!IsPerUser() || name != "uninstall.exe") return source;
+    std::random_device random;
+    const std::filesystem::path copy = std::filesystem::temp_directory_path() /
+        ("varnel-uninstaller-" + std::to_string(random()) + "-" + std::to_string(rewrittenSources_.size()) + ".exe");
+    rewrittenSources_.push_back(std::make_unique<TPartialFile>(copy));
+    TPackageWriter::WriteProgramAsInvoker(source, copy);
+    return copy;
 }
 
 std::filesystem::path TProjectBuilder::SourcePath(const TXMLTag& file) const
 {
-    std::string name = file.GetParam(PackageFormat::SourceParam);
+    std::string name = file.GetParam(ScriptSchema::SourceParam);
     if (name.empty()) name = file.Text();
     if (name.empty())
         throw EPackaging(FormatText("A <file> element in %s names no source file", {projectFile_.string()}));
@@ -134,4 +151,15 @@ std::string TProjectBuilder::Script() const
     TMemoryStream stream;
     script_.SaveToStream(stream);
     return stream.Text();
+}
+
+bool TProjectBuilder::IsPerUser() const
+{
+    const std::string value = script_.Root().GetParam(ScriptSchema::PerUserParam);
+    if (value.empty()) return false;
+    try {
+        return (StrToInt(value) & 0xFF) != 0;
+    } catch (const EConvertError&) {
+        return false;  // the check reports it
+    }
 }

@@ -12,12 +12,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BlobWriter.h"
 #include "FileBytes.h"
 #include "MemoryStream.h"
+#include "PartialFile.h"
 #include "UXMLFile.h"
 
 class TProjectBuilder {
@@ -44,15 +46,21 @@ public:
     int64_t BlobSize() const { return blobSize_; }
     // The script in the writer's layout: no indentation, CR LF line ends.
     std::string Script() const;
+    // True when the loaded script installs for the current user only (its root's peruser flag).
+    bool IsPerUser() const;
 
 private:
     void PackGroup(TXMLTag& group, TBlobWriter& blob);
     void PackFile(TXMLTag& file, TBlobWriter& blob);
     std::filesystem::path SourcePath(const TXMLTag& file) const;
+    // The file packed for Source: a copy of the uninstaller that asks for no elevation in a
+    // package for one user, else Source itself.
+    std::filesystem::path PackedSource(const TXMLTag& file, const std::filesystem::path& source);
 
     std::filesystem::path projectFile_;
     std::filesystem::path baseFolder_;
     TXMLFile script_;
+    std::vector<std::unique_ptr<TPartialFile>> rewrittenSources_;  // deleted with the builder
     TMemoryStream memoryBlob_;
     int64_t blobSize_ = 0;
 };

@@ -7,11 +7,13 @@
 #include "Format.h"
 #include "MemoryStream.h"
 #include "PackageFormat.h"
+#include "Path.h"
 #include "ProductVersion.h"
 #include "ProjectLoader.h"
 #include "ProjectText.h"
 #include "ScriptSchema.h"
 #include "TextCompare.h"
+#include "USharedRegistryKeys.h"
 #include "UXMLFile.h"
 
 namespace {
@@ -36,6 +38,9 @@ const char* const SLowSevenBitsOnly = "\"type\": only the low 7 bits of %s count
 const char* const SBadIntegerData = "the text '%s' is not a valid integer value";
 const char* const SBadBinaryData = "the text must be two-digit hexadecimal numbers separated by single blanks";
 const char* const SUnknownMacro = "\"%s\" begins with %s, which is not one of the macros %s";
+const char* const SNotMacroChoice = "\"%s\": '%s' is neither an integer nor all";
+const char* const SPerUserNeedsAdmin = "a package for one user (peruser) has no administrator rights, "
+                                       "which %s needs";
 const char* const SBadDisplayVersion = "\"displayversion\" '%s' is not a version of dotted numbers such as "
                                        "2.4.1: every install refuses the script";
 const char* const SNoFolderChosen = "\"instpathedit\" is %s and \"uninstall\" is set: without a folder on the "
@@ -60,6 +65,21 @@ const char* const SNotPackaged = "%s %s is not in the package%s";
 const char* const SBeforeInstalled = "comes before the <group> on line %s that installs %s, which it needs";
 const char* const SAfterDeleted = "at uninstall it comes after the <group> on line %s, which deletes %s "
                                   "before it is needed; put it before that group";
+
+const char* const SNameLeavesFolder = "the file's name \"%s\" is only dots and blanks, which names the group's "
+                                     "folder or its parent: the engine refuses it";
+const char* const SNotFullPath = "%s %s is not a full path after its macros are expanded: the engine refuses it%s";
+const char* const SNotFullPathSkipped = "%s %s is not a full path after its macros are expanded: the uninstall "
+                                        "skips it with a warning%s";
+const char* const SVariableHint = "; environment variables such as %s are not expanded: begin with a macro such "
+                                  "as [Program Files] or [Install Path]";
+const char* const SVariableInPath = "%s %s holds %s, which is not expanded: the text is used as it stands";
+const char* const SWideDeletion = "\"%s\" 2 on %s: the uninstall refuses to delete all contents of a drive, "
+                                  "share or system folder";
+const char* const SSharedKey = "\"deletable\" on %s, which every product shares: the uninstall keeps it";
+const char* const SProgramNotPackaged = "program %s is not in the package%s";
+const char* const SStaysAtUninstall = "at uninstall it comes after the <group> on line %s, which removes %s only "
+                                      "when it is empty, so that folder stays; put this group before that one";
 
 // Names fold as the engine folds them: ASCII letters only, whatever the locale.
 std::string Lower(std::string text) { return AsciiLowerCase(std::move(text)); }
@@ -227,8 +247,11 @@ public:
     {
         CheckElement(root, nullptr);
         CheckRoot(root);
+        if (IsFlagOn(root.GetParam(ScriptSchema::PerUserParam))) CheckPerUser(root);
         CollectTargets(root);
         CheckNeeds(root);
+        CheckSharedKeys(root);
+        CheckFolderOrder(root);
         std::stable_sort(findings_.begin(), findings_.end(),
                          [](const TFinding& a, const TFinding& b) { return a.Line < b.Line; });
         return std::move(findings_);
@@ -297,12 +320,15 @@ private:
             return;
         case TParamKind::Path: CheckMacro(tag, name, value); return;
         case TParamKind::BuilderFilled: Warning(tag, FormatText(SBuilderFills, {name})); return;
+        case TParamKind::MacroFlag:
+            if (Lower(value) == ExpandAllMacros) return;
+            break;
         default: break;
         }
         int32_t number = 0;
         if (!TryInteger(value, number)) {
             if (param->Kind == TParamKind::RootKey) Error(tag, FormatText(SUnknownRootKey, {value, RootKeyList()}));
-            else Error(tag, FormatText(SNotInteger, {name, value}));
+            else Error(tag, FormatText(param->Kind == TParamKind::MacroFlag ? SNotMacroChoice : SNotInteger, {name, value}));
             return;
         }
         CheckNumber(tag, *param, name, number);
@@ -328,6 +354,7 @@ private:
                 Warning(tag, FormatText(SLowSevenBitsOnly, {Decimal(number), Decimal(valueType)}));
             return;
         case TParamKind::Flag:
+        case TParamKind::MacroFlag:
         case TParamKind::Choice:
             if (number != lowBits) Warning(tag, FormatText(SLowBitsOnly, {name, Decimal(number), Decimal(lowBits)}));
             if (param.Kind == TParamKind::Choice) CheckChoice(tag, param, name, lowBits);
@@ -390,18 +417,179 @@ private:
     {
         for (const TParam& param : element.Params)
             if (param.MissingMeans != nullptr) RequireParam(tag, param.Name, param.MissingMeans);
-        // A group with "source" has lost all three by now: what is left had no folder to act on.
-        if (SameName(element.Name, GroupElement))
+        if (element.MissingText != nullptr) RequireText(tag, element.MissingText);
+        // The engine trims a list entry before it looks for a macro; the other texts stand as written.
+        if (element.Text == TTextKind::Path)
+            CheckMacro(tag, "text", SameName(element.Name, EnvListElement) ? Trimmed(tag.Text()) : tag.Text());
+        if (SameName(element.Name, GroupElement)) {
+            CheckFullPath(tag, "group folder", tag.GetParam(PathParam));
+            CheckWideDeletion(tag);
+            // A group with "source" has lost all three by now: what is left had no folder to act on.
             for (const char* pattern : {IncludeParam, ExcludeParam})
                 if (!tag.GetParam(pattern).empty()) Warning(tag, FormatText(SPatternWithoutSource, {pattern}));
-        if (element.MissingText != nullptr) RequireText(tag, element.MissingText);
-        if (element.Text == TTextKind::Path) CheckMacro(tag, "text", tag.Text());
-        if (SameName(element.Name, FileElement)) {
-            if (tag.Text().find_first_of("\\/") != std::string::npos)
-                Error(tag, FormatText(SFolderInName, {tag.Text()}));
+        } else if (SameName(element.Name, FileElement)) {
+            CheckFileName(tag);
             CheckSource(tag);
+        } else if (SameName(element.Name, RunElement)) {
+            // The install refuses a program that is not a full path; the uninstall only warns
+            // and goes on, and a program that runs in neither run is never looked at.
+            const int32_t runs = IntegerOrZero(tag, UninstallParam) & 0xFF;
+            const std::string program = JoinPath(tag.GetParam(PathParam), Trimmed(tag.Text()));
+            if (!Trimmed(tag.Text()).empty() && (runs == 0 || runs == 1))
+                CheckFullPath(tag, "program", program, runs == 0 ? TSeverity::Error : TSeverity::Warning);
+        } else if (SameName(element.Name, ComSvrElement)) {
+            CheckFullPath(tag, "COM server", Trimmed(tag.Text()));
+        } else if (SameName(element.Name, LicenseElement)) {
+            CheckFullPath(tag, "licence plug-in", tag.GetParam(DllParam));
+            CheckFullPath(tag, "licence text", Trimmed(tag.Text()));
         }
         if (SameName(element.Name, RegDataElement)) CheckValueData(tag);
+    }
+
+    // A path the engine expands: a macro at its start makes it full (the installation folder
+    // is refused unless it is one); otherwise it must be full as written.
+    void CheckFullPath(const TXMLTag& tag, const char* what, const std::string& path,
+                       TSeverity severity = TSeverity::Error)
+    {
+        if (path.empty()) return;  // reported as missing
+        const std::string variable = EnvironmentVariable(path);
+        if (!BeginsWithMacro(path) && !IsFullPath(path)) {
+            Report(severity, tag, FormatText(severity == TSeverity::Error ? SNotFullPath : SNotFullPathSkipped, {what, path, variable.empty() ? "" : FormatText(SVariableHint, {variable})}));
+            return;
+        }
+        if (!variable.empty()) Warning(tag, FormatText(SVariableInPath, {what, path, variable}));
+    }
+
+    static bool BeginsWithMacro(const std::string& path)
+    {
+        const size_t close = path.find(']');
+        return !path.empty() && path[0] == '[' && close != std::string::npos;
+    }
+
+    // The first %NAME% in the text, empty when there is none.
+    static std::string EnvironmentVariable(const std::string& text)
+    {
+        const size_t open = text.find('%');
+        if (open == std::string::npos) return std::string();
+        const size_t close = text.find('%', open + 1);
+        if (close == std::string::npos || close == open + 1) return std::string();
+        return text.substr(open, close - open + 1);
+    }
+
+    void CheckFileName(const TXMLTag& file)
+    {
+        const std::string& name = file.Text();
+        if (name.find_first_of("\\/") != std::string::npos)
+            Error(file, FormatText(SFolderInName, {name}));
+        else if (name.find_first_not_of(". ") == std::string::npos && !Trimmed(name).empty())
+            Error(file, FormatText(SNameLeavesFolder, {name}));
+    }
+
+    void CheckWideDeletion(const TXMLTag& group)
+    {
+        const std::string path = group.GetParam(PathParam);
+        if (path.empty() || !IsRefusedForWideDeletion(path)) return;
+        for (const char* mode : {FileDeletionParam, DirDeletionParam}) {
+            int32_t value = 0;
+            if (TryInteger(group.GetParam(mode).empty() ? "0" : group.GetParam(mode), value) && (value & 0xFF) == DeleteAllFiles)
+                Warning(group, FormatText(SWideDeletion, {mode, path}));
+        }
+    }
+
+    // What the engine will refuse, as far as the project tells: the folders the macros stand
+    // for, roots, and the system's and the profiles' usual folders. The target machine's own
+    // known folders are refused too, but only the engine sees them.
+    static bool IsRefusedForWideDeletion(const std::string& path)
+    {
+        std::string key = TargetKey(path);
+        if (key.find("\\..") != std::string::npos || key.find("\\.\\") != std::string::npos ||
+            (key.size() >= 2 && key.compare(key.size() - 2, 2, "\\.") == 0))
+            return true;  // resolved by the system, not worth guessing
+        for (const char* macro : {"[program files]", "[windows]", "[system]"}) {
+            const std::string prefix = macro;
+            if (key.rfind(prefix, 0) != 0) continue;
+            const std::string rest = key.substr(prefix.size());
+            return rest.empty() || (prefix == "[program files]" && rest == "\\common files") ||
+                   (prefix == "[windows]" && (rest == "\\temp" || rest == "\\fonts" || rest == "\\system32"));
+        }
+        if (key.size() <= 3 && key.size() >= 2 && key[1] == ':') return true;  // a drive
+        if (key.size() > 3 && key[1] == ':') return IsUsualSystemFolder(key.substr(3));
+        if (key.rfind("\\\\", 0) == 0) return std::count(key.begin() + 2, key.end(), '\\') <= 1;  // a share
+        return false;
+    }
+
+    // Below a drive root, in lower case.
+    static bool IsUsualSystemFolder(const std::string& rest)
+    {
+        static const char* const fixed[] = {"windows", "program files", "program files (x86)", "programdata",
+                                             "users", "users\\public", "users\\default"};
+        for (const char* folder : fixed)
+            if (rest == folder) return true;
+        // A profile and its usual folders: users\<name>[\<folder>].
+        if (rest.rfind("users\\", 0) != 0) return false;
+        const std::string profile = rest.substr(6);
+        const size_t separator = profile.find('\\');
+        if (separator == std::string::npos) return true;
+        static const char* const inProfile[] = {
+            "appdata", "appdata\\roaming", "appdata\\local", "appdata\\locallow", "desktop", "documents",
+            "downloads", "music", "pictures", "videos", "favorites", "links", "saved games", "contacts", "searches"};
+        const std::string below = profile.substr(separator + 1);
+        for (const char* folder : inProfile)
+            if (below == folder) return true;
+        return false;
+    }
+
+    void CheckSharedKeys(const TXMLTag& root)
+    {
+        for (int i = 0; i < root.SubTagCount(); ++i) {
+            const TXMLTag& rootKey = root.SubTag(i);
+            if (rootKey.Name() != RegRootKeyElement) continue;
+            int32_t hkey = 0;
+            if (!TryInteger(rootKey.GetParam(HKeyParam), hkey)) continue;
+            for (int k = 0; k < rootKey.SubTagCount(); ++k) CheckSharedKey(rootKey.SubTag(k), hkey, "", false);
+        }
+    }
+
+    void CheckSharedKey(const TXMLTag& key, int32_t hkey, const std::string& parentPath, bool inheritedDeletable)
+    {
+        if (key.Name() != RegKeyElement) return;
+        const std::string path = parentPath + "\\" + key.GetParam(NameParam);
+        int32_t flag = 0;
+        const bool deletable =
+            inheritedDeletable || (TryInteger(key.GetParam(DeletableParam).empty() ? "0" : key.GetParam(DeletableParam), flag) &&
+                                   (flag & 0xFF) != 0);
+        if (deletable && IsSharedRegistryKey(path, hkey)) Warning(key, FormatText(SSharedKey, {path}));
+        for (int i = 0; i < key.SubTagCount(); ++i) CheckSharedKey(key.SubTag(i), hkey, path, deletable);
+    }
+
+    // At uninstall the groups run in document order: a group whose folder lies inside the
+    // folder of an earlier group that removes its folder only when empty leaves that folder
+    // full when its turn comes.
+    void CheckFolderOrder(const TXMLTag& root)
+    {
+        for (int g = 0; g < root.SubTagCount(); ++g) {
+            const TXMLTag& parent = root.SubTag(g);
+            if (parent.Name() != GroupElement || DeletionMode(parent, DirDeletionParam) != RemoveEmptyFolder) continue;
+            const std::string folder = TargetKey(parent.GetParam(PathParam));
+            if (folder.empty()) continue;
+            for (int h = g + 1; h < root.SubTagCount(); ++h) {
+                const TXMLTag& child = root.SubTag(h);
+                if (child.Name() != GroupElement) continue;
+                const int fileMode = DeletionMode(child, FileDeletionParam), folderMode = DeletionMode(child, DirDeletionParam);
+                const bool deletes = fileMode == DeleteListedFiles || fileMode == DeleteAllFiles ||
+                                     folderMode == RemoveEmptyFolder || folderMode == RemoveFolderTree;
+                const std::string inner = TargetKey(child.GetParam(PathParam));
+                if (deletes && inner.rfind(folder + "\\", 0) == 0 && inner.find("\\..") == std::string::npos)
+                    Warning(child, FormatText(SStaysAtUninstall, {Decimal(parent.Line()), parent.GetParam(PathParam)}));
+            }
+        }
+    }
+
+    static int DeletionMode(const TXMLTag& group, const char* name)
+    {
+        int32_t value = 0;
+        TryInteger(group.GetParam(name).empty() ? "0" : group.GetParam(name), value);
+        return value & 0xFF;
     }
 
     void CheckValueData(const TXMLTag& tag)
@@ -424,7 +612,7 @@ private:
 
     void CheckSource(const TXMLTag& file)
     {
-        std::string name = file.GetParam(PackageFormat::SourceParam);
+        std::string name = file.GetParam(ScriptSchema::SourceParam);
         if (name.empty()) name = file.Text();
         if (name.empty()) return;  // reported as a missing name
         const std::filesystem::path source = ResolveSource(baseFolder_, name);
@@ -452,6 +640,66 @@ private:
         }
         RequireParam(root, NameParam, ": the name in the list of installed programs");
         uninstallerWanted_ = true;
+    }
+
+    // --- Packages for one user ----------------------------------------------------------------
+
+    static bool IsFlagOn(const std::string& value)
+    {
+        int32_t number = 0;
+        return !value.empty() && TryInteger(value, number) && (number & 0xFF) != 0;
+    }
+
+    // The root key as a number, also when the project names it (HKLM, HKEY_LOCAL_MACHINE).
+    static int32_t RootKeyOf(const std::string& value)
+    {
+        int32_t number = 0;
+        if (TryInteger(value, number)) return number;
+        const std::string name = Lower(Trimmed(value));
+        for (const TRootKey& key : RootKeys)
+            if (name == Lower(key.Name) || name == Lower(key.ShortName)) return key.Handle;
+        return 0;
+    }
+
+    // Folders that only administrators may write to.
+    static bool IsMachineFolder(const std::string& path)
+    {
+        const std::string lower = Lower(Trimmed(path));
+        for (const char* macro : {ProgramFilesMacro, WindowsMacro, SystemMacro, CommonProgramsMenuMacro})
+            if (lower.rfind(Lower(macro), 0) == 0) return true;
+        return lower.find(":\\program files") == 1 || lower.find(":\\windows") == 1;
+    }
+
+    void RefuseMachineFolder(const TXMLTag& tag, const char* param, const std::string& path)
+    {
+        if (IsMachineFolder(path))
+            Error(tag, FormatText(SPerUserNeedsAdmin, {"\"" + std::string(param) + "\" " + Trimmed(path)}));
+    }
+
+    // What a package without administrator rights cannot do.
+    void CheckPerUser(const TXMLTag& root)
+    {
+        RefuseMachineFolder(root, InstPathParam, root.GetParam(InstPathParam));
+        for (int i = 0; i < root.SubTagCount(); ++i) {
+            const TXMLTag& element = root.SubTag(i);
+            const std::string& name = element.Name();
+            if (name == GroupElement) {
+                RefuseMachineFolder(element, PathParam, element.GetParam(PathParam));
+            } else if (name == ShortcutElement) {
+                RefuseMachineFolder(element, PathParam, element.GetParam(PathParam));
+            } else if (name == RegRootKeyElement) {
+                const int32_t hkey = RootKeyOf(element.GetParam(HKeyParam));
+                if (hkey == HKeyLocalMachine)
+                    Error(element, FormatText(SPerUserNeedsAdmin, {"HKEY_LOCAL_MACHINE"}));
+                else if (hkey == HKeyClassesRoot)
+                    Error(element, FormatText(SPerUserNeedsAdmin,
+                                              {"HKEY_CLASSES_ROOT (use HKEY_CURRENT_USER\\Software\\Classes)"}));
+            } else if (name == ComSvrElement) {
+                Error(element, FormatText(SPerUserNeedsAdmin, {"a COM server registered for the machine"}));
+            } else if (name == EnvListElement && IsFlagOn(element.GetParam(MachineParam))) {
+                Error(element, FormatText(SPerUserNeedsAdmin, {"a system environment variable"}));
+            }
+        }
     }
 
     // --- Packaged files ----------------------------------------------------------------------
@@ -523,9 +771,15 @@ private:
         if (Trimmed(need.Path).empty()) return;  // reported as missing
         const TTarget* target = FindTarget(need.Path);
         if (target == nullptr) {
-            // A program or file outside the installation folder may be the system's own.
-            if (need.What == "program") return;
             const bool mustBePacked = Lower(need.Path).rfind(Lower(InstallPathMacro), 0) == 0;
+            if (need.What == "program") {
+                // A program outside the installation folder may be the system's own.
+                if (mustBePacked)
+                    Error(element, FormatText(SProgramNotPackaged,
+                                              {need.Path, need.AtUninstall ? ": the uninstall skips it with a warning"
+                                                                           : ": the install fails"}));
+                return;
+            }
             Report(mustBePacked ? TSeverity::Error : TSeverity::Warning, element,
                    FormatText(SNotPackaged, {need.What, need.Path,
                                              mustBePacked ? "" : "; make sure it exists on the target machine"}));

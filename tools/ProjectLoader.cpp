@@ -52,7 +52,7 @@ std::string Trimmed(const std::string& text)
 bool IsBuilderParam(const std::string& name)
 {
     const std::string key = Upper(name);
-    return key == Upper(PackageFormat::SourceParam) || key == Upper(IncludeParam) || key == Upper(ExcludeParam);
+    return key == Upper(ScriptSchema::SourceParam) || key == Upper(IncludeParam) || key == Upper(ExcludeParam);
 }
 
 bool HasHighBytes(const std::string& text)
@@ -313,7 +313,7 @@ void TProjectLoader::NameRootKeys(TXMLTag& root)
 void TProjectLoader::ExpandFolders(TXMLTag& root)
 {
     for (int i = 0; i < root.SubTagCount(); ++i)
-        if (root.SubTag(i).Name() == GroupElement && !root.SubTag(i).GetParam(PackageFormat::SourceParam).empty())
+        if (root.SubTag(i).Name() == GroupElement && !root.SubTag(i).GetParam(ScriptSchema::SourceParam).empty())
             i += ExpandFolder(root, i);
 }
 
@@ -321,9 +321,9 @@ void TProjectLoader::ExpandFolders(TXMLTag& root)
 int TProjectLoader::ExpandFolder(TXMLTag& root, int index)
 {
     TXMLTag& group = root.SubTag(index);
-    const std::filesystem::path folder = ResolveSource(baseFolder_, group.GetParam(PackageFormat::SourceParam));
+    const std::filesystem::path folder = ResolveSource(baseFolder_, group.GetParam(ScriptSchema::SourceParam));
     const TPatterns include(group.GetParam(IncludeParam), "*"), exclude(group.GetParam(ExcludeParam), nullptr);
-    for (const char* name : {PackageFormat::SourceParam, IncludeParam, ExcludeParam}) group.SetParam(name, "");
+    for (const char* name : {ScriptSchema::SourceParam, IncludeParam, ExcludeParam}) group.SetParam(name, "");
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(folder, error);
     if (!std::filesystem::exists(status)) {
@@ -361,7 +361,7 @@ void TProjectLoader::AddFile(TXMLTag& group, const std::string& name, const std:
 {
     TXMLTag& file = group.AddSubTag(FileElement);
     file.SetLine(group.Line());
-    file.SetParam(PackageFormat::SourceParam, source.u8string());
+    file.SetParam(ScriptSchema::SourceParam, source.u8string());
     file.SetText(name);
 }
 
@@ -425,7 +425,7 @@ void TProjectLoader::SetAttributes(TXMLTag& root)
         if (group.Name() != GroupElement) continue;
         for (int f = 0; f < group.SubTagCount(); ++f) {
             TXMLTag& file = group.SubTag(f);
-            std::string source = file.GetParam(PackageFormat::SourceParam);
+            std::string source = file.GetParam(ScriptSchema::SourceParam);
             if (source.empty()) source = file.Text();
             if (file.Name() != FileElement || !file.GetParam(AttrParam).empty() || source.empty()) continue;
             std::error_code error;

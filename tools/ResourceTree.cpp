@@ -181,6 +181,17 @@ const TResourceData* TResourceTree::Find(const TResourceKey& type, const TResour
     return data == languages->second.end() ? nullptr : &data->second;
 }
 
+std::vector<TResourceKey> TResourceTree::LanguagesOf(const TResourceKey& type, const TResourceKey& name) const
+{
+    std::vector<TResourceKey> languages;
+    const auto names = types_.find(type);
+    if (names == types_.end()) return languages;
+    const auto found = names->second.find(name);
+    if (found == names->second.end()) return languages;
+    for (const auto& language : found->second) languages.push_back(language.first);
+    return languages;
+}
+
 size_t TResourceTree::Count() const
 {
     size_t count = 0;

@@ -62,6 +62,8 @@ public:
     // The data of one resource, or nullptr when there is no such resource.
     const TResourceData* Find(const TResourceKey& type, const TResourceKey& name,
                               const TResourceKey& language) const;
+    // The languages in which one resource exists; empty when there is none.
+    std::vector<TResourceKey> LanguagesOf(const TResourceKey& type, const TResourceKey& name) const;
     size_t Count() const;
 
     // The layout of a resource section that will be loaded at sectionRva. It points into the

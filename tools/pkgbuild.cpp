@@ -53,7 +53,8 @@ const char* const Help =
     "           and writes the package given by --out (never one of the inputs).\n"
     "             --stub      the bare Install.exe (a console program carrying no package)\n"
     "             --library   Varnel.dll (a library exporting Install, UnInstall, ErrorStr,\n"
-    "                         SetMsgProc and SetQueryProc)\n"
+    "                         SetMsgProc and SetQueryProc), from the same kit as the stub:\n"
+    "                         both 32-bit (build/i686) or both 64-bit (build/x86_64)\n"
     "             --out       the package to write\n"
     "             --base-dir  where relative source paths start (default: the project's folder)\n"
     "  check    reads the project as the install and uninstall runs will and prints one line\n"
@@ -170,8 +171,11 @@ void Build(const TCommandLine& line)
     std::vector<std::filesystem::path> inputs = {project, stub, library};
     for (const std::filesystem::path& source : builder.SourceFiles()) inputs.push_back(source);
     CheckOutNotAnInput(out, inputs);
-    TPackageWriter::CheckStub(TPeImage::Load(stub));
-    TPackageWriter::CheckLibrary(TPeImage::Open(library));
+    const TPeImage stubImage = TPeImage::Load(stub);
+    TPackageWriter::CheckStub(stubImage);
+    const TPeImage libraryImage = TPeImage::Open(library);
+    TPackageWriter::CheckLibrary(libraryImage);
+    TPackageWriter::CheckSameKit(stubImage, libraryImage);
 
     // Never kept: the blob only passes into the package.
     TPartialFile blob(out.string() + ".blob.partial");
@@ -182,8 +186,10 @@ void Build(const TCommandLine& line)
         blobStream.Flush();
         progress.Finish();
     }
+    // A package for one user asks for no administrator rights; every other keeps the stub's manifest.
     TPackageWriter::Write(stub, library, TResourceData::InFile(blob.Path(), 0, uint32_t(builder.BlobSize())),
-                          builder.Script(), out);
+                          builder.Script(), out,
+                          builder.IsPerUser() ? TExecutionLevel::AsInvoker : TExecutionLevel::AsStub);
     std::cout << "Built " << out.string() << " (" << builder.SourceFiles().size() << " files, "
               << builder.BlobSize() << " bytes of packed files, " << std::filesystem::file_size(out)
               << " bytes in all)\n";

@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "DynamicLibrary.h"
 #include "FileSystem.h"
+#include "Format.h"
 #include "FrontEnd.h"
 #include "PackageFormat.h"
+#include "Path.h"
+#include "StopRequest.h"
 #include "UnInstallCopy.h"
 #include "VarnelImports.h"
 
@@ -15,6 +19,18 @@ namespace {
 const char* const SUninstallTitle = "Pakvane Uninstall Program v2";
 const char* const SSuccessPrefix = "Success: ";
 const char* const SUninstallFailedPrefix = "Uninstall failed: ";
+const char* const SFatalPrefix = "UNINSTALL FAILED: ";
+const char* const SUsage =
+    "Removes the product installed in this program's folder.\r\n"
+    "\r\n"
+    "Usage: %s [/S] [/LOG=file]\r\n"
+    "  /S              silent: waits for nothing at the end.\r\n"
+    "  /LOG=file       writes the whole run to the file (a full path), as it goes.\r\n"
+    "  /?, -h, --help  show this text.\r\n"
+    "\r\n"
+    "Exit codes: 0 removed; 3010 removed, a restart finishes it (files in use go then);\r\n"
+    "1 the uninstall failed; 2 the uninstaller could not run or refused its command line; any\r\n"
+    "other number: an input or output error (the system's error code).\r\n";
 const char* const SRestartToFinish = "Restart Windows to finish: files in use are removed at the next restart";
 
 std::string LastErrorText()
@@ -27,6 +43,7 @@ int RunUninstall(const std::string& scriptPath)
 {
     WriteBanner(SUninstallTitle);
     SetMsgProc(ConsoleMessage);
+    SetRunOptions(SilentRun() ? VarnelOptionSilent : 0);
     const bool succeeded = UnInstall(scriptPath.c_str()) != 0;
     StandardConsole().WriteLine((succeeded ? SSuccessPrefix : SUninstallFailedPrefix) + LastErrorText());
     const int exitCode = RunExitCode(succeeded, RunResult());
@@ -34,17 +51,40 @@ int RunUninstall(const std::string& scriptPath)
     WaitForReturn();
     return exitCode;
 }
+
+// A command line that asks for no uninstall, or a log that cannot be made: nothing is removed.
+int EndWithoutUninstall(const TCommand& command, const std::string& logFailure)
+{
+    WriteBanner(SUninstallTitle);
+    TConsole& console = StandardConsole();
+    if (logFailure.empty() && command.Kind == TCommand::TKind::Usage) {
+        console.Write(FormatText(SUsage, {ExtractFileName(ProgramFileName())}));
+        return ExitSucceeded;
+    }
+    console.WriteLine(SFatalPrefix + (logFailure.empty() ? command.Reason : logFailure));
+    return ExitFatalError;
+}
 }
 
 int main(int argc, char* argv[])
 {
-    // Arguments mean nothing to the user's program; only the original's copy gets its own.
+    RestrictLibrarySearchToSystemFolder();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
-        if (const std::optional<TCopyLink> link = ReadCopyLink(arguments)) return RunAsCopy(*link, RunUninstall);
-        if (const std::optional<int> exitCode = RunThroughCopy()) return *exitCode;
-        return RunUninstall(ProgramFolder() + PackageFormat::ScriptFileName);
+        // An uninstall cannot be undone half way: once begun, it is finished.
+        IgnoreConsoleEvents();
+        if (const std::optional<TCopyLink> link = ReadCopyLink(arguments)) {
+            // The original has checked the options and begun the log.
+            StartRun(ReadCommand(link->Options, TFolderArgument::Ignored), TLogStart::ContinuedLog);
+            return RunAsCopy(*link, RunUninstall);
+        }
+        const TCommand command = ReadCommand(arguments, TFolderArgument::Ignored);
+        const std::string logFailure = StartRun(command, TLogStart::NewLog);
+        if (!logFailure.empty() || command.Kind != TCommand::TKind::Run)
+            return EndRun(EndWithoutUninstall(command, logFailure));
+        if (const std::optional<int> exitCode = RunThroughCopy(command.Options())) return *exitCode;
+        return EndRun(RunUninstall(ProgramFolder() + PackageFormat::ScriptFileName));
     } catch (...) {
-        return ReportCurrentException();
+        return EndRun(ReportCurrentException());
     }
 }

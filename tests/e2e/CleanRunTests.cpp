@@ -36,13 +36,17 @@ protected:
         EXPECT_EQ(Names{}, FolderEntries(TemporaryFolder()));
     }
 
-    // What the uninstaller's copy leaves: its own folder, with the copy and the library, which the
-    // system removes at the next restart.
-    void RemoveCopyFolders()
+    // What the uninstaller's copy leaves: its own folder, with the copy and the library (and after
+    // a success the original's two, moved there), which the system removes at the next restart.
+    void RemoveCopyFolders(bool originalMoved = true)
     {
+        const Names copy = {"Owner.lock", "UnInstall.exe", "Varnel.dll"};
+        const Names both = {"Original UnInstall.exe", "Original Varnel.dll", "Owner.lock", "UnInstall.exe", "Varnel.dll"};
         for (const std::string& name : FolderEntries(TemporaryFolder())) {
-            EXPECT_EQ((Names{"UnInstall.exe", "Varnel.dll"}), FolderEntries(TemporaryFolder() + "\\" + name));
-            RemoveTree(TemporaryFolder() + "\\" + name);
+            const std::string copyFolder = TemporaryFolder() + "\\" + name;
+            EXPECT_TRUE(AwaitRemovalAtRestart(copyFolder)) << "the copy did not end";
+            EXPECT_EQ(originalMoved ? both : copy, FolderEntries(copyFolder));
+            RemoveTree(copyFolder);
         }
     }
 
@@ -88,6 +92,7 @@ TEST_F(E2eCleanRun, FailedUninstallKeepsEverythingForASecondRun)
     EXPECT_EQ((Names{"Data", "UnInstall.exe", "UnInstall.xml", "Varnel.dll", "probe.exe", "readme.txt"}),
               FolderEntries(Target()));
     EXPECT_EQ(Name(), ReadRegistryString(HKEY_LOCAL_MACHINE, RegistrationKey(), "DisplayName"));
+    RemoveCopyFolders(false);
 
     WriteWholeFile(scriptFile, script);
     const TProgramRun again = RunUninstaller(Target());

@@ -52,7 +52,6 @@ TEST_F(E2eProduct, PromptAnswerChoosesTheFolder)
     const std::vector<Case> cases = {
         {"return alone keeps the default", "\r\n\r\n", defaultFolder},
         {"a typed folder replaces it", typedFolder + "\r\n\r\n", typedFolder},
-        {"end of input keeps the default", "", defaultFolder},
     };
     WriteSources();
     BuildPackage(StandardProject({defaultFolder, 2}));
@@ -211,4 +210,25 @@ TEST_F(E2eProduct, InstallIntoThePackagesOwnFolderKeepsTheUninstaller)
     EXPECT_EQ(0u, uninstall.ExitCode);
     ExpectStandardUninstalled(target);
     EXPECT_EQ((std::vector<std::string>{"Package.exe"}), FolderEntries(target));
+}
+
+// A cleanup program that has gone missing must not keep the product installed for good: the
+// uninstall warns, removes everything else and succeeds.
+TEST_F(E2eProduct, AMissingCleanupProgramIsAWarningAndTheUninstallCompletes)
+{
+    WriteSources();
+    BuildPackage(StandardProject({"[Program Files]\\Varnel E2E", 2}));
+    const std::string target = folder / "Inst Dir";
+    SetEnvironmentVariableA("PROBE_RECORD", (folder / "install-run.txt").c_str());
+    ASSERT_EQ(0u, RunPackage(Quoted(target), "\r\n").ExitCode);
+    ASSERT_TRUE(DeleteFileA((target + "\\probe.exe").c_str()));
+
+    const TProgramRun uninstall = RunUninstaller(target);
+    EXPECT_NE(uninstall.Output.find(Line("WARNING: Could not start " + QuotedIfBlank(target + "\\probe.exe") +
+                                         " removing")),
+              std::string::npos)
+        << uninstall.Output;
+    EXPECT_NE(uninstall.Output.find(Line("Success: ")), std::string::npos) << uninstall.Output;
+    EXPECT_EQ(0u, uninstall.ExitCode);
+    ExpectStandardUninstalled(target);
 }

@@ -57,6 +57,10 @@ void ExpectAttributes(const std::string& path, DWORD expected)
 
 E2eProduct::E2eProduct()
 {
+    // The shell calls of a run may start Wine's desktop process when none runs. Started by the
+    // installer, it would hold the installer's output pipe open until every process ends, this
+    // test's own included, which waits for that pipe: the test starts it first.
+    GetDesktopWindow();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     testName_ = info->name();
     id_ = "VarnelE2e." + testName_;
@@ -217,8 +221,8 @@ void E2eProduct::ExpectStandardInstalled(const std::string& folder)
 
 void E2eProduct::ExpectStandardUninstalled(const std::string& folder)
 {
-    // UnInstall.exe hands the uninstall to a copy of itself, which removes the program and the
-    // library once the original has ended.
+    // UnInstall.exe hands the uninstall to a copy of itself, which moves the program and the
+    // library out of the folder before the original ends.
     EXPECT_FALSE(FileExists(folder + "\\UnInstall.exe"));
     EXPECT_FALSE(FileExists(folder + "\\Varnel.dll"));
     EXPECT_FALSE(FileExists(folder + "\\probe.exe"));

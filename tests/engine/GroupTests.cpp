@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "FileSystem.h"
 #include "ScriptFixture.h"
 #include "TestSupport.h"
 #include "UniqueHandle.h"
@@ -189,7 +190,9 @@ TEST_F(GroupRun, FailedExtractionKeepsTheEarlierVersion)
     }
 }
 
-TEST_F(GroupRun, FileHeldOpenCountsAsMissingAndCannotBeReplaced)
+// A file held open without sharing cannot be opened to compare, so it counts as missing; it
+// cannot be moved aside either, so the new version waits beside it for the next restart.
+TEST_F(GroupRun, FileHeldOpenCountsAsMissingAndIsReplacedAtTheNextRestart)
 {
     CreateDirectoryA(app.c_str(), nullptr);
     const std::string target = app + "\\busy.txt";
@@ -200,10 +203,13 @@ TEST_F(GroupRun, FileHeldOpenCountsAsMissingAndCannotBeReplaced)
         Install("<group path=\"[Install Path]\">\r\n" + FileTag(0, 3, "busy.txt", "overwrite=\"1\"") + "</group>\r\n",
                 "new");
     held.reset();
-    EXPECT_EQ(result, VarnelFalse);
-    EXPECT_EQ(lib.ErrorStr(), "Cannot create file " + target);
-    EXPECT_EQ(VarnelLibrary::messages.back(), "Installing: " + target);
+    EXPECT_EQ(result, VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(lib.RunResult(), VarnelResultRestartRequired);
+    EXPECT_EQ(Reported(), (std::vector<std::string>{"Group:  on " + app, "Installing: " + target,
+                                                    "In use, replaced at the next restart: " + target}));
     EXPECT_EQ(ReadWholeFile(target), "busy");
+    EXPECT_EQ(ReadWholeFile(target + ".vnl-next"), "new");
+    EXPECT_TRUE(CancelAtRestart(target + ".vnl-next"));
 }
 
 TEST_F(GroupRun, UninstallModes)
@@ -214,7 +220,7 @@ TEST_F(GroupRun, UninstallModes)
         std::vector<std::string> reports;    // after the two run lines; %F stands for the folder
     };
     const std::vector<Case> cases = {
-        {"filedeletion=\"1\"", {"", "readonly.txt", "other.txt", "sub\\inner.txt"}, {"Deleting files installed on %F", "Deleting: %F\\listed.txt", "Deleting: %F\\readonly.txt", "Deleting: %F\\missing.txt"}},
+        {"filedeletion=\"1\"", {"", "readonly.txt", "other.txt", "sub\\inner.txt"}, {"Deleting files installed on %F", "Deleting: %F\\listed.txt", "WARNING: Kept %F\\readonly.txt: it cannot be deleted", "Deleting: %F\\missing.txt"}},
         {"filedeletion=\"2\"", {"", "sub\\inner.txt"}, {"Deleting all files from %F"}},
         {"filedeletion=\"2\" dirdeletion=\"1\"", {"", "sub\\inner.txt"}, {"Deleting all files from %F"}},
         {"dirdeletion=\"2\"", {}, {"Removing folder %F and all contents"}},
@@ -274,8 +280,7 @@ namespace {
 
 std::string NotFullError(const std::string& folder)
 {
-    return "Error in uninstall file: refusing to delete all contents of \"" + folder +
-           "\", which is not a full folder path";
+    return "The group folder must be a full path: " + folder;
 }
 
 std::string NotOwnedError(const std::string& folder, const std::string& resolved)
@@ -365,7 +370,6 @@ TEST_F(GroupRun, RefusesDeviceNamesAsFileNames)
 {
     const std::vector<std::string> devices = {
         "COM1", "com9.txt", "aux.txt", "Prn", "LPT1.log", "LPT9 .log", "nul...", "Con  ", "NUL.tar.gz",
-        "sub\\PRN.txt", "CON\\inner.txt", "sub/aux",
     };
     for (const std::string& name : devices) {
         SCOPED_TRACE(name);
@@ -389,5 +393,133 @@ TEST_F(GroupRun, RefusesDeviceNamesAsFileNames)
                   VarnelTrue)
             << lib.ErrorStr();
         EXPECT_EQ(ReadWholeFile(app + "\\" + name), "ok");
+    }
+}
+
+// The product comes from the host (tests/engine/make-product-links.sh): its Help and Docs
+// folders are links to a folder outside it, and App holds a link to a folder under a packaged
+// name. Nothing behind a link is deleted; the linked groups are skipped with a warning naming
+// the link, and a folder that stays is reported.
+TEST_F(GroupRun, UninstallDeletesNothingThroughALink)
+{
+    char current[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, current);
+    const std::string base = std::string(current) + "\\product-links";
+    const std::string product = base + "\\product", victim = base + "\\victim";
+    if (!DirectoryExists(product))
+        GTEST_SKIP() << "the host link fixture is missing; run through ctest";
+    ASSERT_NE(FileAttributes(product + "\\Help") & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+
+    const std::string body =
+        "<group path=\"[Install Path]\\Help\" filedeletion=\"1\">" + FileTag(0, 0, "manual.txt") + "</group>\r\n" +
+        "<group path=\"[Install Path]\\Help\" filedeletion=\"2\" dirdeletion=\"2\"></group>\r\n" +
+        "<group path=\"[Install Path]\\Docs\\Inner\" filedeletion=\"2\" dirdeletion=\"1\"></group>\r\n" +
+        "<group path=\"[Install Path]\\App\" filedeletion=\"1\" dirdeletion=\"2\">" + FileTag(0, 0, "app.txt") +
+        FileTag(0, 0, "data") + "</group>\r\n";
+    ASSERT_EQ(Uninstall(body, product), VarnelTrue) << lib.ErrorStr();
+
+    const std::string app = product + "\\App";
+    std::vector<std::string> expected = {
+        "WARNING: Skipping " + product + "\\Help: " + product + "\\Help is a junction or symbolic link",
+        "WARNING: Skipping " + product + "\\Help: " + product + "\\Help is a junction or symbolic link",
+        "WARNING: Skipping " + product + "\\Docs\\Inner: " + product + "\\Docs is a junction or symbolic link",
+        "Deleting files installed on " + app, "Deleting: " + app + "\\app.txt", "Deleting: " + app + "\\data",
+        "Removing folder " + app + " and all contents"};
+    // Wine cannot remove a host link to a folder that is not empty; then the folder stays, and
+    // the report says so.
+    if (DirectoryExists(app))
+        expected.push_back("WARNING: Could not remove the folder " + app);
+    EXPECT_EQ(Reported(), expected);
+    for (const char* kept : {"help\\keep.txt", "help\\manual.txt", "docs\\Inner\\keep.txt", "docs\\Inner\\manual.txt",
+                             "data\\keep.txt"})
+        EXPECT_TRUE(FileExists(victim + "\\" + kept)) << kept;
+    EXPECT_FALSE(FileExists(app + "\\app.txt"));
+}
+
+// A folder the uninstall cannot remove is reported, not passed over.
+TEST_F(GroupRun, AFolderThatStaysIsReported)
+{
+    CreateDirectoryA(app.c_str(), nullptr);
+    WriteWholeFile(app + "\\held.txt", "held");
+    HANDLE held = CreateFileA((app + "\\held.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const VarnelBool result = Uninstall("<group path=\"[Install Path]\" dirdeletion=\"2\"></group>\r\n", app);
+    CloseHandle(held);
+    ASSERT_EQ(result, VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(Reported(), (std::vector<std::string>{"Removing folder " + app + " and all contents",
+                                                    "WARNING: Could not remove the folder " + app}));
+    EXPECT_TRUE(DirectoryExists(app));
+}
+
+// A file's name is a name in its group's folder: one with a folder in it, or one that the
+// system resolves to the folder or its parent, is refused before anything is written or deleted.
+TEST_F(GroupRun, RefusesFileNamesThatLeaveTheirFolder)
+{
+    const std::vector<std::string> names = {"..\\esc.txt", "sub\\x.txt", "sub/x.txt", "..", ". .", "...", "\\x.txt"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        StartAfresh();
+        const std::string error = "Error in install file: the file name \"" + name +
+                                  "\" must name a file inside its group's folder";
+        EXPECT_EQ(Install("<group path=\"[Install Path]\">\r\n" + FileTag(0, 2, "first.txt") + "</group>\r\n" +
+                              "<group path=\"[Install Path]\\inner\">\r\n" + FileTag(0, 2, name) + "</group>\r\n",
+                          "ok"),
+                  VarnelFalse);
+        EXPECT_EQ(lib.ErrorStr(), error);
+        EXPECT_TRUE(Reported().empty());
+        EXPECT_FALSE(DirectoryExists(app));
+
+        CreateDirectoryA(app.c_str(), nullptr);
+        WriteWholeFile(app + "\\first.txt", "first");
+        WriteWholeFile(scratch / "esc.txt", "outside");
+        EXPECT_EQ(Uninstall("<group path=\"[Install Path]\" filedeletion=\"1\">" + FileTag(0, 2, "first.txt") +
+                                "</group>\r\n<group path=\"[Install Path]\\inner\" filedeletion=\"1\">" +
+                                FileTag(0, 2, name) + "</group>\r\n",
+                            app),
+                  VarnelFalse);
+        EXPECT_EQ(lib.ErrorStr(), error);
+        EXPECT_TRUE(FileExists(app + "\\first.txt"));
+        EXPECT_TRUE(FileExists(scratch / "esc.txt"));
+    }
+}
+
+// Every path an element uses must be a full path once its macros are expanded: environment
+// variables are not expanded, so "%ProgramData%" would land in the current folder. The install
+// refuses such a script before anything is written, whichever element holds the path.
+TEST_F(GroupRun, RefusesPathsThatAreNotFullBeforeAnythingIsWritten)
+{
+    const std::string files = "<group path=\"[Install Path]\">\r\n" + FileTag(0, 2, "first.txt") + "</group>\r\n";
+    struct Case {
+        std::string element;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"<group path=\"%ProgramData%\\Gizmo\">" + FileTag(0, 2, "a.txt") + "</group>",
+         "The group folder must be a full path: %ProgramData%\\Gizmo"},
+        {"<group path=\"Gizmo\"></group>", "The group folder must be a full path: Gizmo"},
+        {"<group path=\"C:Gizmo\"></group>", "The group folder must be a full path: C:Gizmo"},
+        {"<run path=\"bin\">setup.exe</run>", "The program must be a full path: bin\\setup.exe"},
+        {"<run>setup.exe</run>", "The program must be a full path: setup.exe"},
+        {"<comsvr>server.dll</comsvr>", "The COM server must be a full path: server.dll"},
+        {"<license dll=\"Palomet.dll\">[Install Path]\\License.txt</license>",
+         "The licence plug-in must be a full path: Palomet.dll"},
+        {"<license dll=\"[Install Path]\\Palomet.dll\">%TEMP%\\License.txt</license>",
+         "The licence text must be a full path: %TEMP%\\License.txt"},
+    };
+    const std::string current = scratch / "current";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        StartAfresh();
+        CreateDirectoryA(current.c_str(), nullptr);
+        char previous[MAX_PATH];
+        GetCurrentDirectoryA(MAX_PATH, previous);
+        ASSERT_TRUE(SetCurrentDirectoryA(current.c_str()));
+        const VarnelBool result = Install(files + c.element + "\r\n", "ok");
+        SetCurrentDirectoryA(previous);
+        EXPECT_EQ(result, VarnelFalse);
+        EXPECT_EQ(lib.ErrorStr(), c.error);
+        EXPECT_TRUE(Reported().empty());
+        EXPECT_FALSE(DirectoryExists(app));
+        EXPECT_TRUE(FolderEntries(current).empty());
     }
 }

@@ -317,7 +317,7 @@ TEST_F(InstallRun, RegistrationHoldsTheValuesTheProgramListShows)
 
     const std::string command = "\"" + folder + "\\UnInstall.exe\"";
     EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "UninstallString"), command);
-    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "QuietUninstallString"), command);
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "QuietUninstallString"), command + " /S");
     EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "InstallLocation"), folder);
     EXPECT_EQ(ReadRegistryDword(HKEY_LOCAL_MACHINE, key, "EstimatedSize"), 4u);
     EXPECT_EQ(ReadRegistryDword(HKEY_LOCAL_MACHINE, key, "NoModify"), 1u);
@@ -451,7 +451,12 @@ TEST_F(InstallRun, UninstallKeepsAnEntryThatNamesAnotherFolder)
     for (const std::string& folder : {first, second}) CreateDirectoryA(folder.c_str(), nullptr);
     WriteScript(RootTag("version=\"205\" id=\"" + id + "\" name=\"Owner\" instpathedit=\"1\" uninstall=\"1\""));
     ASSERT_EQ(RunInstall(first), VarnelTrue) << lib.ErrorStr();
+    // The second install uninstalls the first; its script is put back, as when that uninstall
+    // had not happened.
+    const std::string firstScript = ReadWholeFile(first + "\\UnInstall.xml");
     ASSERT_EQ(RunInstall(second), VarnelTrue) << lib.ErrorStr();
+    CreateDirectoryA(first.c_str(), nullptr);
+    WriteWholeFile(first + "\\UnInstall.xml", firstScript);
 
     VarnelLibrary::messages.clear();
     ASSERT_EQ(lib.UnInstall((first + "\\UnInstall.xml").c_str()), VarnelTrue) << lib.ErrorStr();

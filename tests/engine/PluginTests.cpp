@@ -300,6 +300,28 @@ TEST_F(PluginRun, OutcomeOfTheDialogDecidesTheRun)
     }
 }
 
+TEST_F(PluginRun, SilentInstallAcceptsTheLicenceWithoutLoadingThePlugin)
+{
+    struct Case {
+        const char* parameters;
+        bool kept;
+    };
+    const std::vector<Case> cases = {{" accept=\"1\"", false}, {" accept=\"1\" keepfile=\"1\"", true}, {"", false}};
+    lib.SetRunOptions(VarnelOptionSilent);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameters);
+        ASSERT_EQ(InstallLicence(c.parameters), VarnelTrue) << lib.ErrorStr();
+        EXPECT_EQ(LicenseCalls(), std::vector<std::string>{}) << "no dialog in a silent install";
+        EXPECT_EQ(VarnelLibrary::messages.back(), "License accepted without being shown: the install is silent");
+        EXPECT_EQ(FileExists(licenseText), c.kept);
+        ExpectAllUnloaded();
+    }
+    lib.SetRunOptions(0);
+    SetEnvironmentVariableA("LICENSE_OUTCOME", "1");
+    EXPECT_EQ(InstallLicence(" accept=\"1\""), VarnelFalse) << "the flag is the run's, not for good";
+    EXPECT_EQ(lib.ErrorStr(), std::string(VarnelLicenseRefusedText));
+}
+
 TEST_F(PluginRun, KeepFileLeavesTheLicenceText)
 {
     struct Case {
@@ -380,7 +402,7 @@ TEST_F(PluginRun, PluginThatCannotBeUsedEndsTheRunAndIsUnloaded)
         WriteWholeFile(licenseText, "Terms\r\n");
         SetEnvironmentVariableA("LICENSE_CREATE", c.create);
         EXPECT_EQ(Install(std::string("<license dll=\"[Install Path]\\") + c.dll +
-                          "\">[Install Path]\\License.txt</license>\r\n<run path=\"x\">never.exe</run>\r\n"),
+                          "\">[Install Path]\\License.txt</license>\r\n<run path=\"C:\\x\">never.exe</run>\r\n"),
                   VarnelFalse);
         EXPECT_EQ(lib.ErrorStr(), c.error);
         EXPECT_EQ(LicenseCalls(), c.calls);

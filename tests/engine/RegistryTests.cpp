@@ -440,16 +440,24 @@ TEST_F(Registry, SharedKeysAreNeverDeletedButTheirProductKeysAre)
         const char* hkey;
         std::string name;    // the deletable element's name, as the script spells it
         std::string shared;  // the key as the registry names it
+        bool productShared;  // the product's key below it is shared too
     };
+    const char* const HkeyClassesRoot = "-2147483648";
     const std::vector<Case> cases = {
-        {HKEY_CURRENT_USER, HkeyCurrentUser, "Software", "Software"},
-        {HKEY_CURRENT_USER, HkeyCurrentUser, "SOFTWARE", "Software"},
-        {HKEY_CURRENT_USER, HkeyCurrentUser, "Software\\Classes", "Software\\Classes"},
-        {HKEY_CURRENT_USER, HkeyCurrentUser, "Software\\Microsoft", "Software\\Microsoft"},
-        {HKEY_CURRENT_USER, HkeyCurrentUser, "Environment", "Environment"},
-        {HKEY_CURRENT_USER, HkeyCurrentUser, "Control Panel", "Control Panel"},
-        {HKEY_LOCAL_MACHINE, HkeyLocalMachine, "Software", "Software"},
-        {HKEY_LOCAL_MACHINE, HkeyLocalMachine, "System", "System"},
+        {HKEY_CURRENT_USER, HkeyCurrentUser, "Software", "Software", false},
+        {HKEY_CURRENT_USER, HkeyCurrentUser, "SOFTWARE", "Software", false},
+        {HKEY_CURRENT_USER, HkeyCurrentUser, "Software\\Microsoft", "Software\\Microsoft", false},
+        {HKEY_CURRENT_USER, HkeyCurrentUser, "Environment", "Environment", false},
+        {HKEY_CURRENT_USER, HkeyCurrentUser, "Control Panel", "Control Panel", false},
+        {HKEY_LOCAL_MACHINE, HkeyLocalMachine, "Software", "Software", false},
+        // Every direct child of the classes is shared; a class's own keys below it are not.
+        {HKEY_CURRENT_USER, HkeyCurrentUser, "Software\\Classes", "Software\\Classes", true},
+        {HKEY_CURRENT_USER, HkeyCurrentUser, "Software\\Classes\\CLSID", "Software\\Classes\\CLSID", false},
+        {HKEY_CLASSES_ROOT, HkeyClassesRoot, "CLSID", "CLSID", false},
+        {HKEY_CLASSES_ROOT, HkeyClassesRoot, "Interface", "Interface", false},
+        {HKEY_CLASSES_ROOT, HkeyClassesRoot, ".txt", ".txt", false},
+        // The machine's System tree is shared whole.
+        {HKEY_LOCAL_MACHINE, HkeyLocalMachine, "System", "System", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -465,8 +473,12 @@ TEST_F(Registry, SharedKeysAreNeverDeletedButTheirProductKeysAre)
                                                   "</regkey>\r\n"));
         StartAfresh();
         ASSERT_TRUE(Uninstall(scriptText)) << Error();
-        EXPECT_EQ(Reported(), std::vector<std::string>{"WARNING: Keeping the shared registry key \\" + c.name});
-        EXPECT_FALSE(RegistryKeyExists(c.root, product));
+        std::vector<std::string> warnings;
+        if (c.productShared)
+            warnings.push_back("WARNING: Keeping the shared registry key \\" + c.name + "\\VarnelSharedTest");
+        warnings.push_back("WARNING: Keeping the shared registry key \\" + c.name);
+        EXPECT_EQ(Reported(), warnings);
+        EXPECT_EQ(RegistryKeyExists(c.root, product), c.productShared);
         EXPECT_TRUE(RegistryKeyExists(c.root, sibling));
     }
 }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "RegistryReading.h"
@@ -540,4 +541,53 @@ TEST_F(Rollback, ARunIntoAFolderThatAnotherRunUsesIsRefused)
               VarnelFalse);
     EXPECT_EQ(lib.ErrorStr(), "Another install or uninstall is running in " + app);
     EXPECT_EQ(FolderEntries(app), std::vector<std::string>{"Varnel.vnl-journal"});
+}
+
+namespace {
+// The message after which the stopping callback asks the run to stop, as a console control
+// handler does from another thread while the run goes on.
+std::string StopAfterMessage;
+TSetRunOptionsProc StopSetter = nullptr;
+
+void VARNEL_CALL RecordAndStop(const char* text)
+{
+    VarnelLibrary::RecordMessage(text);
+    if (text == StopAfterMessage) StopSetter(VarnelOptionStop);
+}
+}
+
+TEST_F(Rollback, AStopRequestEndsTheInstallAtItsNextStepAndUndoesIt)
+{
+    BlobBuilder blob;
+    const int32_t first = blob.AddStored("first");
+    const int32_t second = blob.AddStored("second");
+    const std::string body = "<group path=\"[Install Path]\">\r\n" + FileTag(first, 5, "first.txt") +
+                             FileTag(second, 6, "second.txt") + "</group>\r\n";
+    StopSetter = lib.SetRunOptions;
+    StopAfterMessage = "Installing: " + app + "\\first.txt";
+    lib.SetMsgProc(RecordAndStop);
+    EXPECT_EQ(Install(body, blob.Bytes()), VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), std::string(VarnelStoppedText));
+    EXPECT_EQ(FolderEntries(app), std::vector<std::string>{}) << "the first file is taken back";
+    EXPECT_EQ(std::count(VarnelLibrary::messages.begin(), VarnelLibrary::messages.end(),
+                         "Installing: " + app + "\\second.txt"),
+              0);
+
+    // The flag stays until it is set again: a later install stops before its first step.
+    lib.SetMsgProc(VarnelLibrary::RecordMessage);
+    EXPECT_EQ(Install(body, blob.Bytes()), VarnelFalse);
+    EXPECT_EQ(lib.ErrorStr(), std::string(VarnelStoppedText));
+    EXPECT_TRUE(VarnelLibrary::messages.empty());
+
+    // An uninstall is never stopped half way.
+    lib.SetRunOptions(0);
+    ASSERT_EQ(Install(body, blob.Bytes()), VarnelTrue) << lib.ErrorStr();
+    const std::string uninstallScript = scratch / "UnInstall.xml";
+    WriteWholeFile(uninstallScript, "<qiv version=\"205\" id=\"" + id + "\" name=\"RB\" instpath=\"" + app +
+                                        "\">\r\n<group path=\"[Install Path]\" filedeletion=\"1\">\r\n" +
+                                        FileTag(0, 0, "first.txt") + FileTag(0, 0, "second.txt") + "</group>\r\n</qiv>\r\n");
+    lib.SetRunOptions(VarnelOptionStop);
+    EXPECT_EQ(lib.UnInstall(uninstallScript.c_str()), VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(FolderEntries(app), std::vector<std::string>{});
+    lib.SetRunOptions(0);
 }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "ScriptFixture.h"
 #include "TestSupport.h"
 
@@ -128,8 +130,82 @@ TEST_F(ProgramRun, ProgramThatCannotStartFails)
     EXPECT_EQ(Install("<run path=\"[Install Path]\">no such program.exe</run>\r\n"), VarnelFalse);
     EXPECT_STREQ(lib.ErrorStr(), "Execution failed");
     const std::string command = "\"" + app + "\\no such program.exe\"";
-    EXPECT_EQ(std::vector<std::string>(VarnelLibrary::messages.end() - 2, VarnelLibrary::messages.end()),
-              (std::vector<std::string>{"Executing: " + command, "Cannot undo: " + command}));
+    // Nothing ran, so the rollback has nothing to own up to.
+    ASSERT_FALSE(VarnelLibrary::messages.empty());
+    EXPECT_EQ(VarnelLibrary::messages.back(), "Executing: " + command);
+    for (const std::string& message : VarnelLibrary::messages)
+        EXPECT_EQ(message.rfind("Cannot undo: ", 0), std::string::npos) << message;
+}
+
+// At uninstall a cleanup program that is missing, cannot start, fails or has no full path is a
+// warning, and the uninstall goes on to the elements after it.
+TEST_F(ProgramRun, AFailingCleanupAtUninstallIsAWarning)
+{
+    CopyProbe("failing.exe");
+    WriteWholeFile(app + "\\after.txt", "after");
+    struct Case {
+        std::string element;
+        std::string warning;  // %A stands for the installation folder
+    };
+    const std::vector<Case> cases = {
+        {"<run uninstall=\"1\" path=\"[Install Path]\">missing.exe</run>", "WARNING: Could not start \"%A\\missing.exe\""},
+        {"<run uninstall=\"1\" path=\"[Install Path]\" delete=\"1\">failing.exe<cmd>exit=3</cmd></run>",
+         "WARNING: The program ended with exit code 3: \"%A\\failing.exe\" exit=3"},
+        {"<run uninstall=\"1\">probe.exe</run>", "WARNING: The program must be a full path: probe.exe"},
+        {"<run uninstall=\"1\" path=\"%SystemRoot%\">probe.exe</run>",
+         "WARNING: The program must be a full path: %SystemRoot%\\probe.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        std::string warning = c.warning;
+        for (std::string::size_type at; (at = warning.find("%A")) != std::string::npos;)
+            warning.replace(at, 2, app);
+        ASSERT_EQ(Uninstall(c.element + "\r\n<group path=\"[Install Path]\" filedeletion=\"1\">" +
+                            FileTag(0, 0, "after.txt") + "</group>\r\n"),
+                  VarnelTrue)
+            << lib.ErrorStr();
+        const std::vector<std::string> reported = Reported();
+        EXPECT_NE(std::find(reported.begin(), reported.end(), warning), reported.end()) << warning;
+        EXPECT_EQ(reported.back(), "Deleting: " + app + "\\after.txt");
+        EXPECT_FALSE(FileExists(app + "\\after.txt"));
+        WriteWholeFile(app + "\\after.txt", "after");
+    }
+    EXPECT_TRUE(FileExists(app + "\\failing.exe")) << "a failed program is not deleted";
+}
+
+// Everything that would make the uninstall refuse a group is found before the first element
+// runs: the cleanup program has not run and no file is gone when the run stops.
+TEST_F(ProgramRun, ARefusedUninstallScriptChangesNothing)
+{
+    WriteWholeFile(app + "\\listed.txt", "listed");
+    const std::string cleanup = "<run uninstall=\"1\" path=\"[Install Path]\">probe.exe</run>\r\n";
+    const std::string files =
+        "<group path=\"[Install Path]\" filedeletion=\"1\">" + FileTag(0, 0, "listed.txt") + "</group>\r\n";
+    struct Case {
+        std::string group;
+        std::string error;
+    };
+    const std::string programFiles = WindowsFolder().substr(0, 3) + "Program Files";
+    const std::vector<Case> cases = {
+        {"<group path=\"[Program Files]\" dirdeletion=\"2\"></group>",
+         "Error in uninstall file: refusing to delete all contents of \"" + programFiles + "\": " + programFiles +
+             " is a drive, share or system folder"},
+        {"<group path=\"%ProgramData%\\Gizmo\" filedeletion=\"1\"></group>",
+         "The group folder must be a full path: %ProgramData%\\Gizmo"},
+        {"<group path=\"Gizmo\" dirdeletion=\"1\"></group>", "The group folder must be a full path: Gizmo"},
+        {"<group path=\"[Temp]\\Gizmo\" dirdeletion=\"1\"></group>", "\"[Temp]\" is not a valid macro"},
+        {"<group path=\"[Install Path]\" filedeletion=\"1\"><dir>x</dir></group>",
+         "Unsupported subtag <dir> found in <group>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        EXPECT_EQ(Uninstall(cleanup + files + c.group + "\r\n"), VarnelFalse);
+        EXPECT_EQ(lib.ErrorStr(), c.error);
+        EXPECT_TRUE(Reported().empty());
+        EXPECT_FALSE(ProbeRan());
+        EXPECT_TRUE(FileExists(app + "\\listed.txt"));
+        EXPECT_TRUE(FileExists(script)) << "the uninstall can be run again";
+    }
 }
 
 TEST_F(ProgramRun, BadMacroFailsBeforeAnythingStarts)

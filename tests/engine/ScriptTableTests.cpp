@@ -36,7 +36,6 @@ const std::set<std::string> RuntimeOnly = {
 // would not notice.
 const std::set<std::string> CheckOnly = {
     "unknown parameter",    // a misspelt parameter would lose its meaning without a word
-    "group without path",   // the files would go to the current folder of whoever runs the package
     "hkey no root key, no keys",  // nothing to write yet, but any key added later fails
     "value type 9 writes nothing",  // a value that is silently never written
 };
@@ -91,6 +90,18 @@ std::vector<TScriptCase> Cases()
         {"HKEY_CURRENT_CONFIG",
          "<regrootkey hkey=\"$80000005\"><regkey name=\"Software\\VarnelScriptTable\" deletable=\"1\">" + EndKey},
         {"run in neither run", "<run uninstall=\"2\">nothing.exe</run>\r\n"},
+        {"run at uninstall not a full path", "<run uninstall=\"1\">nothing.exe</run>\r\n"},
+        {"run at install not a full path", "<run>nothing.exe</run>\r\n"},
+        {"value with every macro expanded",
+         Key + "<regdata name=\"v\" type=\"1\" expmacros=\"all\">at [Install Path]</regdata>" + EndKey},
+        {"expmacros neither integer nor all", Key + "<regdata name=\"v\" type=\"1\" expmacros=\"some\">x</regdata>" + EndKey},
+        {"shortcut", "<shortcut path=\"[Install Path]\\Links\" target=\"[Install Path]\\a.txt\">A<cmd>/x</cmd></shortcut>\r\n"},
+        {"shortcut without target", "<shortcut path=\"[Install Path]\\Links\">A</shortcut>\r\n"},
+        {"shortcut without folder", "<shortcut target=\"[Install Path]\\a.txt\">A</shortcut>\r\n"},
+        {"shortcut without name", "<shortcut path=\"[Install Path]\\Links\" target=\"[Install Path]\\a.txt\"></shortcut>\r\n"},
+        {"list entry", "<envlist name=\"VARNEL_SCRIPT_TABLE\">[Install Path]\\bin</envlist>\r\n"},
+        {"list entry without variable", "<envlist>[Install Path]\\bin</envlist>\r\n"},
+        {"list entry without text", "<envlist name=\"VARNEL_SCRIPT_TABLE\"></envlist>\r\n"},
         {"run uninstall not an integer", "<run uninstall=\"later\">nothing.exe</run>\r\n"},
         {"cmd with an unknown macro", "<run>nothing.exe<cmd>[Nowhere]\\x</cmd></run>\r\n"},
         {"comsvr in neither run", "<comsvr uninstall=\"2\">[Install Path]\\Server.dll</comsvr>\r\n"},

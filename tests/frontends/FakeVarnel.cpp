@@ -2,7 +2,11 @@
 // "script" is a list of commands, one a line, that say what the run does:
 //   message TEXT        report TEXT through the message callback
 //   arguments           report the strings the run received
-//   query PROPOSAL      ask through the query callback, then report "Chosen: [FOLDER]"
+//   query PROPOSAL      ask through the query callback, then report "Chosen: [FOLDER]"; a stop
+//                       asked for meanwhile ends the run as the library does
+//   wait-for-stop       report "Waiting", then wait (at most 30 seconds) until the front end asks
+//                       the run to stop, and end it as the library does; report "Not stopped"
+//                       when it does not
 //   uninstaller FOLDER  write "uninstall script" to FOLDER\UnInstall.xml and copy this library
 //                       to FOLDER\Varnel.dll, as a run that leaves an uninstaller behind does
 //   fail [TEXT]         end the run with a false result and TEXT as the error text
@@ -10,9 +14,11 @@
 //                       "Cannot load NAME"
 //   security            report "Folder security: SDDL" for the folder this library lies in
 //                       (owner and access list)
-//   rendezvous FOLDER   leave a file of this process in FOLDER and wait (at most 20 seconds) until
+//   rendezvous FOLDER   leave a file of this process in FOLDER and wait (at most 30 seconds) until
 //                       another process has left one too; report "Met" or "Alone"
 //   remove-script       delete the script, as a successful uninstall run does
+//   end CODE            end this process at once with exit code CODE, as a kill from outside
+//                       does
 //   result CODE         the run's result code, which RunResult gives afterwards
 //   options             report "Options N" with the options SetRunOptions gave
 // A script that cannot be opened fails with "Cannot open file %s".
@@ -22,6 +28,7 @@
 #include <windows.h>
 #include <sddl.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
 
@@ -32,7 +39,16 @@ TMsgProc MsgProc = nullptr;
 TQueryProc QueryProc = nullptr;
 std::string ErrorText;
 int32_t ResultCode = 0;
-uint32_t Options = 0;
+// Set by the front end's thread and, to stop a run, by its console control handler's thread.
+std::atomic<uint32_t> Options{0};
+
+bool StopAsked() { return (Options.load() & VarnelOptionStop) != 0; }
+
+bool WaitForStop()
+{
+    for (int waited = 0; waited < 300 && !StopAsked(); ++waited) Sleep(100);
+    return StopAsked();
+}
 
 void Report(const std::string& text)
 {
@@ -62,6 +78,7 @@ void Query(const std::string& proposal)
     char buffer[VarnelQueryBufferSize] = {};
     proposal.copy(buffer, VarnelQueryBufferSize - 1);
     if (QueryProc) QueryProc(buffer);
+    if (StopAsked()) return;
     Report("Chosen: [" + std::string(buffer) + "]");
 }
 
@@ -94,7 +111,7 @@ int ArrivedCount(const std::string& folder)
 bool Rendezvous(const std::string& folder)
 {
     std::ofstream(folder + "\\arrived-" + std::to_string(GetCurrentProcessId()));
-    for (int waited = 0; waited < 200; ++waited) {
+    for (int waited = 0; waited < 300; ++waited) {
         if (ArrivedCount(folder) >= 2) return true;
         Sleep(100);
     }
@@ -119,6 +136,14 @@ VarnelBool Run(const char* scriptFile, const char* dataFile, const char* install
         if (command == "arguments")
             Report("Script " + Shown(scriptFile) + " data " + Shown(dataFile) + " path " + Shown(installPath));
         if (command == "query") Query(argument);
+        if (command == "wait-for-stop") {
+            Report("Waiting");
+            if (!WaitForStop()) Report("Not stopped");
+        }
+        if ((command == "query" || command == "wait-for-stop") && StopAsked()) {
+            ErrorText = VarnelStoppedText;
+            return VarnelFalse;
+        }
         if (command == "uninstaller") LeaveUninstaller(argument);
         if (command == "load") {
             const UniqueModule library(LoadLibraryA(argument.c_str()));
@@ -127,8 +152,9 @@ VarnelBool Run(const char* scriptFile, const char* dataFile, const char* install
         if (command == "security") Report("Folder security: " + OwnFolderSecurity());
         if (command == "rendezvous") Report(Rendezvous(argument) ? "Met" : "Alone");
         if (command == "remove-script") removeScript = true;
+        if (command == "end") TerminateProcess(GetCurrentProcess(), std::stoul(argument));
         if (command == "result") ResultCode = std::stoi(argument);
-        if (command == "options") Report("Options " + std::to_string(Options));
+        if (command == "options") Report("Options " + std::to_string(Options.load()));
         if (command == "fail") {
             ErrorText = argument;
             return VarnelFalse;
@@ -157,6 +183,6 @@ VARNEL_API void VARNEL_CALL SetQueryProc(TQueryProc proc) { QueryProc = proc; }
 
 VARNEL_API int32_t VARNEL_CALL RunResult() { return ResultCode; }
 
-VARNEL_API void VARNEL_CALL SetRunOptions(uint32_t options) { Options = options; }
+VARNEL_API void VARNEL_CALL SetRunOptions(uint32_t options) { Options.store(options); }
 
 }  // extern "C"

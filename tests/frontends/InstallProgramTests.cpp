@@ -41,6 +41,11 @@ std::string FatalOutput(const std::string& message)
     return Banner + "INSTALL FAILED: " + message + "\r\nPress return to exit\r\n";
 }
 
+// The end of the input at the folder prompt of a run that is not silent.
+const std::string NoAnswer =
+    "INSTALL FAILED: The input ended at the folder prompt: pass the installation folder on the command line, or /S "
+    "to install into the proposed folder\r\n";
+
 std::string NotFullPath(const std::string& folder)
 {
     return "The installation folder must be a full path (C:\\... or \\\\server\\share\\...): " + folder;
@@ -96,8 +101,12 @@ protected:
     void ExpectNothingLeft()
     {
         EXPECT_EQ(std::vector<std::string>{}, FolderEntries(TemporaryFolder()));
-        EXPECT_EQ((std::vector<std::string>{"Install.exe", "tmp"}), FolderEntries(folder.Path()));
+        EXPECT_EQ((std::vector<std::string>{"Install.exe", "logs", "tmp"}), FolderEntries(folder.Path()));
     }
+
+    InstallProgram() { CreateDirectoryA((folder / "logs").c_str(), nullptr); }
+    // Logs lie apart, so that a log is nothing left over.
+    std::string LogFile(const std::string& name) const { return folder / ("logs\\" + name); }
 
     ScratchFolder folder;
     TTemporaryFolderOverride temporary{folder / "tmp"};
@@ -156,6 +165,8 @@ TEST_F(InstallProgram, RunReportsOutcomeWithItsExitCodeAndLeavesNothing)
         {"failure", "message Working\r\nfail Disk full\r\nmessage never\r\n", "", "",
          "Working\r\nInstall failed: Disk full\r\n", 1},
         {"failure with empty error text", "fail\r\n", "", "", "Install failed: \r\n", 1},
+        {"a refused licence is the user's choice", "fail User refused license\r\n", "", "",
+         "Install failed: User refused license\r\n", 1602},
         {"a success that a restart finishes", "message Done\r\nresult 3010\r\n", "", "",
          "Done\r\nSuccess\r\nRestart Windows to finish: files in use are replaced at the next restart\r\n", 3010},
         {"a newer version installed", "result 1638\r\nfail Version 2 of App is installed\r\n", "", "",
@@ -176,9 +187,12 @@ TEST_F(InstallProgram, RunReportsOutcomeWithItsExitCodeAndLeavesNothing)
         {"UNC folder", "arguments\r\n", "\\\\server\\share\\Tool", "",
          "Script [<private>\\UnInstall.xml] data [<private>\\Install.xml] path [\\\\server\\share\\Tool]\r\nSuccess\r\n", 0},
         {"return keeps the proposal", "query " + proposal + "\r\n", "", "\r\n", chosen + proposal + "]\r\nSuccess\r\n", 0},
-        {"end of input keeps the proposal", "query " + proposal + "\r\n", "", "", chosen + proposal + "]\r\nSuccess\r\n", 0},
-        {"Ctrl+Z keeps the proposal", "query " + proposal + "\r\n", "", "\x1A" "D:\\Ignored\r\n",
-         chosen + proposal + "]\r\nSuccess\r\n", 0},
+        {"end of input stops the run", "query " + proposal + "\r\nmessage never\r\n", "", "",
+         QueryPrompt + proposal + "\r\n" + NoAnswer, 2},
+        {"Ctrl+Z is the end of input", "query " + proposal + "\r\n", "", "\x1A" "D:\\Ignored\r\n",
+         QueryPrompt + proposal + "\r\n" + NoAnswer, 2},
+        {"an answer without a line end is an answer", "query " + proposal + "\r\n", "", "D:\\Apps",
+         chosen + "D:\\Apps]\r\nSuccess\r\n", 0},
         {"blanks alone keep the proposal", "query " + proposal + "\r\n", "", "   \r\n", chosen + proposal + "]\r\nSuccess\r\n", 0},
         {"answer replaces the proposal", "query " + proposal + "\r\n", "", "D:\\Apps\\Tool\r\n",
          chosen + "D:\\Apps\\Tool]\r\nSuccess\r\n", 0},
@@ -192,8 +206,8 @@ TEST_F(InstallProgram, RunReportsOutcomeWithItsExitCodeAndLeavesNothing)
          QueryPrompt + proposal + "\r\n" + NotFullPath("Apps") + "\r\n" + QueryPrompt + proposal + "\r\n" +
              NotFullPath("D:Apps") + "\r\n" + QueryPrompt + proposal + "\r\n" + NotFullPath("\\Apps") + "\r\n" +
              QueryPrompt + proposal + "\r\n" + NotFullPath("..\\Apps") + "\r\n" + chosen + "D:/Apps]\r\nSuccess\r\n", 0},
-        {"a refused answer, then the end of input keeps the proposal", "query " + proposal + "\r\n", "", "Apps\r\n",
-         QueryPrompt + proposal + "\r\n" + NotFullPath("Apps") + "\r\n" + chosen + proposal + "]\r\nSuccess\r\n", 0},
+        {"a refused answer, then the end of input", "query " + proposal + "\r\n", "", "Apps\r\n",
+         QueryPrompt + proposal + "\r\n" + NotFullPath("Apps") + "\r\n" + QueryPrompt + proposal + "\r\n" + NoAnswer, 2},
         {"line feed alone ends the answer", "query " + proposal + "\r\n", "", "D:\\Apps\nrest\n",
          chosen + "D:\\Apps]\r\nSuccess\r\n", 0},
         {"long answer is cut and its rest is no later answer", "query A\r\nquery B\r\n", "",
@@ -215,20 +229,28 @@ TEST_F(InstallProgram, CommandLineOptionsAndRelativeFoldersBeforeAnythingIsExtra
     const std::string usage =
         "Installs the product that this program carries.\r\n"
         "\r\n"
-        "Usage: Install.exe [folder] [/ALLOWDOWNGRADE]\r\n"
+        "Usage: Install.exe [folder] [/S] [/LOG=file] [/ALLOWDOWNGRADE]\r\n"
         "  folder          the installation folder, a full path such as C:\\Programs\\Product or\r\n"
         "                  \\\\server\\share\\Product, in double quotes when it holds blanks.\r\n"
         "                  Without it the package proposes a folder and may ask for one.\r\n"
+        "  /S              silent: asks nothing and waits for nothing; the folder is the one given,\r\n"
+        "                  else the proposed one, and a licence counts as accepted.\r\n"
+        "  /LOG=file       writes the whole run to the file (a full path), as it goes.\r\n"
         "  /ALLOWDOWNGRADE install even when a newer version of the product is installed.\r\n"
         "  /?, -h, --help  show this text.\r\n"
         "\r\n"
         "Exit codes: 0 installed; 3010 installed, a restart finishes it (files in use are\r\n"
         "replaced then); 1 the installation failed; 1638 refused, a newer version is installed;\r\n"
-        "2 the installer could not run or refused its command line; any other number: an input\r\n"
-        "or output error (the system's error code).\r\n";
+        "1602 the user refused the licence or stopped the install; 2 the installer could not run\r\n"
+        "or refused its command line (or no folder could be asked for: pass one, or /S); any\r\n"
+        "other number: an input or output error (the system's error code).\r\n";
     const auto unknown = [](const std::string& option) {
-        return FatalOutput("Unknown option " + option + ": the arguments are the installation folder and /ALLOWDOWNGRADE (or /? for help)");
+        return FatalOutput("Unknown option " + option + " (/? shows the usage)");
     };
+    const auto silentUnknown = [](const std::string& option) {
+        return Banner + "INSTALL FAILED: Unknown option " + option + " (/? shows the usage)\r\n";
+    };
+    const std::string logNotFull = "The log file must be a full path (/LOG=C:\\...\\file.log): ";
     struct Case {
         std::string Arguments;
         std::string Output;
@@ -239,13 +261,18 @@ TEST_F(InstallProgram, CommandLineOptionsAndRelativeFoldersBeforeAnythingIsExtra
         {"-h", Banner + usage, 0},
         {"--help", Banner + usage, 0},
         {"C:\\Apps /?", Banner + usage, 0},
-        {"/S", unknown("/S"), 2},
+        {"/S /?", Banner + usage, 0},
         {"-help", unknown("-help"), 2},
         {"/", unknown("/"), 2},
         {"-", unknown("-"), 2},
         {"/h", unknown("/h"), 2},
         {"C:\\Apps --silent", unknown("--silent"), 2},
-        {"/S /?", unknown("/S"), 2},
+        {"/SILENT", unknown("/SILENT"), 2},
+        {"/S /X", silentUnknown("/X"), 2},
+        {"/X /?", unknown("/X"), 2},
+        {"/S Apps", Banner + "INSTALL FAILED: " + NotFullPath("Apps") + "\r\n", 2},
+        {"/LOG=", FatalOutput(logNotFull), 2},
+        {"/LOG=run.log", FatalOutput(logNotFull + "run.log"), 2},
         {"Apps", FatalOutput(NotFullPath("Apps")), 2},
         {"\"My Apps\\Tool\"", FatalOutput(NotFullPath("My Apps\\Tool")), 2},
         {"C:Apps", FatalOutput(NotFullPath("C:Apps")), 2},
@@ -350,6 +377,18 @@ TEST_F(InstallProgram, LibraryPlantedNextToInstallerIsNotLoadedByName)
               run.Output);
 }
 
+TEST_F(InstallProgram, FolderOfAKilledRunIsRemovedByTheNextRun)
+{
+    // The stand-in ends the process at once, as a kill does: the private folder stays behind.
+    const TProgramRun killed = RunFake("message working\r\nend 3\r\n");
+    EXPECT_EQ(3u, killed.ExitCode);
+    ASSERT_EQ(1u, FolderEntries(TemporaryFolder()).size());
+    const TProgramRun next = RunFake("message again\r\n");
+    EXPECT_EQ(Banner + "again\r\nSuccess\r\n" + ClosingPrompt, next.Output);
+    EXPECT_EQ(0u, next.ExitCode);
+    ExpectNothingLeft();
+}
+
 TEST_F(InstallProgram, OutputErrorEndsProgramWithErrorNumber)
 {
     MakePackage(PackageFile(), {{LibraryId, FakeLibrary()}, {BlobId, "data"}, {ScriptId, "message hello\r\n"}});
@@ -370,4 +409,110 @@ TEST_F(InstallProgram, PrivateFolderThatCannotBeMadeEndsProgramWithErrorNumber)
     EXPECT_EQ(static_cast<DWORD>(ERROR_PATH_NOT_FOUND), run.ExitCode);
     EXPECT_EQ(0u, run.ErrorOutput.find("I/O error 3: Cannot create folder " + missing + "\\vnl")) << run.ErrorOutput;
     EXPECT_FALSE(DirectoryExists(missing));
+}
+
+namespace {
+const std::vector<std::string> BannerLines = {"Pakvane Install Program v2", "Made with the Varnel installer kit",
+                                              "===============================", ""};
+
+}
+
+TEST_F(InstallProgram, SilentRunAsksNothingAndWaitsForNothing)
+{
+    struct Case {
+        std::string Arguments;
+        std::string Folder;
+    };
+    const std::vector<Case> cases = {
+        {"/S", ""}, {"/s", ""}, {"/S C:\\Apps", "C:\\Apps"}, {"C:\\Apps /S", "C:\\Apps"},
+        {"/S \"C:\\My Apps\" D:\\Other", "C:\\My Apps"},
+    };
+    MakePackage(PackageFile(), {{LibraryId, FakeLibrary()}, {BlobId, BinaryBytes},
+                                {ScriptId, "options\r\narguments\r\nquery C:\\Proposed\r\nmessage done\r\n"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments);
+        // The input stays open: a prompt that waited for an answer would run into the time limit.
+        const TProgramRun run = RunProgramWithOpenInput(Quoted(PackageFile()) + " " + c.Arguments);
+        EXPECT_EQ(Banner + "Options 2\r\nScript [<private>\\UnInstall.xml] data [<private>\\Install.xml] path [" +
+                      c.Folder + "]\r\nChosen: [C:\\Proposed]\r\ndone\r\nSuccess\r\n",
+                  Masked(run.Output));
+        EXPECT_EQ(0u, run.ExitCode);
+        ExpectNothingLeft();
+    }
+    const TProgramRun downgrade = RunProgramWithOpenInput(Quoted(PackageFile()) + " /ALLOWDOWNGRADE /S");
+    EXPECT_EQ(0u, Masked(downgrade.Output).find(Banner + "Options 3\r\n")) << downgrade.Output;
+}
+
+TEST_F(InstallProgram, SilentRunWithoutAnyOutputInstalls)
+{
+    const std::string log = LogFile("run.log");
+    MakePackage(PackageFile(), {{LibraryId, FakeLibrary()}, {BlobId, "data"}, {ScriptId, "message hello\r\n"}});
+    const TProgramRun broken = RunProgramWithBrokenOutput(Quoted(PackageFile()) + " /S /LOG=" + log);
+    EXPECT_EQ(0u, broken.ExitCode);
+    EXPECT_EQ("", broken.ErrorOutput);
+    EXPECT_EQ(Joined(Joined({"Command line: " + Quoted(PackageFile()) + " /S /LOG=" + log, "Started: <time>"}, BannerLines),
+                     Joined({"hello", "Success"}, RunLogEnd("succeeded", 0))),
+              RunLogLines(log));
+    ExpectNothingLeft();
+    RemoveTree(log);
+
+    EXPECT_EQ(0u, RunProgramWithoutConsole(Quoted(PackageFile()) + " /S /LOG=" + log));
+    const std::vector<std::string> lines = RunLogLines(log);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(Joined({"Success"}, RunLogEnd("succeeded", 0)), std::vector<std::string>(lines.end() - 4, lines.end()));
+    RemoveTree(log);
+    ExpectNothingLeft();
+}
+
+TEST_F(InstallProgram, LogHoldsTheWholeRunAsTheConsoleShowsIt)
+{
+    const std::string log = LogFile("install log.txt");
+    const std::string logOption = "\"/LOG=" + log + "\"";
+    struct Case {
+        const char* Name;
+        std::vector<TPayload> Payloads;
+        std::string Arguments;  // after the log option
+        std::string Input;
+        std::vector<std::string> Dialogue;  // after the banner
+        std::vector<std::string> End;
+        DWORD ExitCode;
+    };
+    const std::vector<TPayload> answered = {{LibraryId, FakeLibrary()}, {BlobId, "data"},
+                                            {ScriptId, "message Copying\r\nquery C:\\Proposed\r\n"}};
+    const std::vector<Case> cases = {
+        {"success, with the answer typed at the prompt", answered, "", "D:\\Typed\r\n",
+         {"Copying", "Please enter the path where program is to be installed",
+          "or press return to accept the following path:", "C:\\Proposed", "D:\\Typed", "Chosen: [D:\\Typed]", "Success",
+          "", "Press return to exit"},
+         RunLogEnd("succeeded", 0), 0},
+        {"failure", {{LibraryId, FakeLibrary()}, {BlobId, "data"}, {ScriptId, "message Working\r\nfail Disk full\r\n"}},
+         "", "", {"Working", "Install failed: Disk full", "", "Press return to exit"}, RunLogEnd("failed", 1), 1},
+        {"damaged package", {{BlobId, "data"}, {ScriptId, "message never\r\n"}}, "", "",
+         {"INSTALL FAILED: Installation library not present", "Press return to exit"},
+         RunLogEnd("not carried out (refused or could not run)", 2), 2},
+        {"option refused after the log option", answered, " /X", "",
+         {"INSTALL FAILED: Unknown option /X (/? shows the usage)", "Press return to exit"},
+         RunLogEnd("not carried out (refused or could not run)", 2), 2},
+        {"silent", answered, " /S", "", {"Copying", "Chosen: [C:\\Proposed]", "Success"}, RunLogEnd("succeeded", 0), 0},
+    };
+    WriteWholeFile(log, "the log of an earlier run, which goes");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakePackage(PackageFile(), c.Payloads);
+        const std::string commandLine = Quoted(PackageFile()) + " " + logOption + c.Arguments;
+        const TProgramRun run = RunProgram(commandLine, c.Input);
+        EXPECT_EQ(c.ExitCode, run.ExitCode);
+        EXPECT_EQ(Joined(Joined(Joined({"Command line: " + commandLine, "Started: <time>"}, BannerLines), c.Dialogue), c.End),
+                  RunLogLines(log));
+        ExpectNothingLeft();
+    }
+}
+
+TEST_F(InstallProgram, LogThatCannotBeCreatedStopsTheRunBeforeAnythingHappens)
+{
+    const std::string log = LogFile("missing\\run.log");
+    const TProgramRun run = RunFake("message never\r\n", "/LOG=" + log);
+    EXPECT_EQ(FatalOutput("Cannot create the log file " + log + " (system error 3)"), run.Output);
+    EXPECT_EQ(2u, run.ExitCode);
+    ExpectNothingLeft();
 }

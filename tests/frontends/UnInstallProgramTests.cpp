@@ -43,17 +43,21 @@ protected:
         return RunProgram(Quoted(ProgramFile()) + (arguments.empty() ? "" : " " + arguments), "\r\n");
     }
 
-    // The copy's private folder keeps the copy and its library until the next restart, which is
-    // asked for; nothing else is left in the temporary folder.
-    void ExpectCopyLeftForRestart()
+    // The copy's private folder keeps the copy and its library, and after a success the original's
+    // program and library moved there, until the next restart, which is asked for; nothing else
+    // is left in the temporary folder.
+    void ExpectCopyLeftForRestart(bool originalMoved = false)
     {
         const Names folders = FolderEntries(TemporaryFolder());
         ASSERT_EQ(1u, folders.size());
         const std::string copyFolder = TemporaryFolder() + "\\" + folders[0];
-        EXPECT_EQ((Names{"UnInstall.exe", "Varnel.dll"}), FolderEntries(copyFolder));
+        EXPECT_TRUE(AwaitRemovalAtRestart(copyFolder)) << "the copy did not end";
+        const Names copy = {"Owner.lock", "UnInstall.exe", "Varnel.dll"};
+        const Names both = {"Original UnInstall.exe", "Original Varnel.dll", "Owner.lock", "UnInstall.exe", "Varnel.dll"};
+        EXPECT_EQ(originalMoved ? both : copy, FolderEntries(copyFolder));
         const Names pending = PendingRemovalsAtRestart();
-        for (const std::string& path : {copyFolder + "\\UnInstall.exe", copyFolder + "\\Varnel.dll", copyFolder})
-            EXPECT_NE(pending.end(), std::find(pending.begin(), pending.end(), path)) << path;
+        for (const std::string& name : FolderEntries(copyFolder))
+            EXPECT_NE(pending.end(), std::find(pending.begin(), pending.end(), copyFolder + "\\" + name)) << name;
         RemoveTree(copyFolder);
     }
 
@@ -83,7 +87,7 @@ TEST_F(UnInstallProgram, RunReportsOutcomeAndRemovesTheUninstallerAfterSuccess)
          "Working\r\nUninstall failed: Cannot remove\r\n", 1, everything},
         {"script of the installation folder, no folder asked", "arguments\r\nquery X\r\nremove-script\r\n", "",
          "Script [" + ScriptFile() + "] data null path null\r\nChosen: [X]\r\nSuccess: \r\n", 0, {}},
-        {"command line ignored", "arguments\r\nremove-script\r\n", "C:\\Elsewhere /run-copy",
+        {"words on the command line are ignored", "arguments\r\nremove-script\r\n", "C:\\Elsewhere",
          "Script [" + ScriptFile() + "] data null path null\r\nSuccess: \r\n", 0, {}},
     };
     for (const Case& c : cases) {
@@ -94,9 +98,10 @@ TEST_F(UnInstallProgram, RunReportsOutcomeAndRemovesTheUninstallerAfterSuccess)
         EXPECT_EQ(Banner + c.Output + ClosingPrompt, run.Output);
         EXPECT_EQ("", run.ErrorOutput);
         EXPECT_EQ(c.ExitCode, run.ExitCode);
+        // Checked the moment the program has ended: the uninstall is finished by then.
         EXPECT_EQ(!c.Left.empty(), DirectoryExists(AppFolder()));
         EXPECT_EQ(c.Left, FolderEntries(AppFolder()));
-        ExpectCopyLeftForRestart();
+        ExpectCopyLeftForRestart(c.Left != everything);  // after a success the original is moved
     }
 }
 
@@ -109,7 +114,7 @@ TEST_F(UnInstallProgram, UsersOwnFileKeepsOnlyItselfAndTheFolder)
     EXPECT_EQ(0u, run.ExitCode);
     EXPECT_EQ(Names{"notes.txt"}, FolderEntries(AppFolder()));
     EXPECT_EQ("mine", ReadWholeFile(AppFolder() + "\\notes.txt"));
-    ExpectCopyLeftForRestart();
+    ExpectCopyLeftForRestart(true);
 }
 
 TEST_F(UnInstallProgram, MissingScriptIsReportedAsFailure)
@@ -128,6 +133,25 @@ TEST_F(UnInstallProgram, ClosingPromptDoesNotWaitForInputThatIsNoConsole)
     EXPECT_EQ(Banner + "unattended\r\nSuccess: \r\n" + ClosingPrompt, run.Output);
     EXPECT_EQ(0u, run.ExitCode);
     EXPECT_FALSE(DirectoryExists(AppFolder()));
+    ExpectCopyLeftForRestart(true);
+}
+
+TEST_F(UnInstallProgram, CopyStoppedBeforeItReportedIsAFailureWhateverItsExitCode)
+{
+    const Names everything = {"UnInstall.exe", "UnInstall.xml", "Varnel.dll"};
+    for (const char* exitCode : {"0", "1", "3"}) {
+        SCOPED_TRACE(exitCode);
+        SetUp();
+        WriteWholeFile(ScriptFile(), "message Removing files\r\nend " + std::string(exitCode) + "\r\nremove-script\r\n");
+        const TProgramRun run = RunUninstaller();
+        EXPECT_EQ(Banner + "Removing files\r\nUninstall failed: The uninstall ended without reporting its outcome\r\n" +
+                      ClosingPrompt,
+                  run.Output);
+        EXPECT_EQ(2u, run.ExitCode);
+        EXPECT_EQ(everything, FolderEntries(AppFolder()));
+        // The copy has ended, so the original removed its folder.
+        EXPECT_EQ(Names{}, FolderEntries(TemporaryFolder()));
+    }
 }
 
 TEST_F(UnInstallProgram, WithoutAPrivateFolderTheUninstallRunsInPlace)
@@ -150,4 +174,5 @@ TEST_F(UnInstallProgram, OutputErrorEndsProgramWithErrorNumber)
     EXPECT_TRUE(run.ExitCode == ERROR_NO_DATA || run.ExitCode == ERROR_BROKEN_PIPE) << run.ExitCode;
     EXPECT_EQ(0u, run.ErrorOutput.find("I/O error " + std::to_string(run.ExitCode) + ": ")) << run.ErrorOutput;
     EXPECT_EQ((Names{"UnInstall.exe", "UnInstall.xml", "Varnel.dll"}), FolderEntries(AppFolder()));
+    ExpectCopyLeftForRestart();
 }

@@ -34,8 +34,48 @@ TEST(PathMacros, ValuesComeFromTheWindowsAndSystemFolders)
     EXPECT_EQ(Windows, macros.MacroValues[2]);
     EXPECT_EQ(System, macros.MacroValues[3]);
     EXPECT_EQ("", macros.InstallPathMacro());
-    const std::vector<std::string> names = {"[Install Path]", "[Program Files]", "[Windows]", "[System]"};
+    // The four first macros keep their places; the known folders come after them, empty until
+    // they are read.
+    const std::vector<std::string> names = {"[Install Path]", "[Program Files]", "[Windows]", "[System]",
+                                            "[Programs Menu]", "[Common Programs Menu]", "[Desktop]", "[AppData]",
+                                            "[Local AppData]", "[ProgramData]", "[User Programs]"};
+    ASSERT_EQ(names.size(), size_t(TPathMacros::MacroCount));
     for (int i = 0; i < TPathMacros::MacroCount; ++i) EXPECT_EQ(names[i], TPathMacros::MacroNames[i]);
+    for (int i = TPathMacros::FirstKnownFolder; i < TPathMacros::MacroCount; ++i) EXPECT_EQ("", macros.MacroValues[i]);
+}
+
+TEST(PathMacros, KnownFoldersAreReadOnRequest)
+{
+    TPathMacros macros;
+    EXPECT_EQ("\"[Desktop]\" names no folder on this machine", ExpandError(macros, "[Desktop]\\x"));
+    macros.ReadKnownFolders();
+    for (int i = TPathMacros::FirstKnownFolder; i < TPathMacros::MacroCount; ++i) {
+        SCOPED_TRACE(TPathMacros::MacroNames[i]);
+        EXPECT_EQ(':', macros.MacroValues[i].substr(1, 1)[0]);
+        EXPECT_EQ(macros.MacroValues[i] + "\\x", macros.ExpandMacros(std::string(TPathMacros::MacroNames[i]) + "\\x"));
+    }
+    EXPECT_EQ(macros.MacroValues[8] + "\\Programs", macros.MacroValues[10]);
+    // The longest value wins the compaction: the user's programs folder over local app data.
+    EXPECT_EQ("[User Programs]\\Gizmo", macros.CompactPath(macros.MacroValues[10] + "\\Gizmo"));
+    EXPECT_EQ("[Local AppData]\\Gizmo", macros.CompactPath(macros.MacroValues[8] + "\\Gizmo"));
+}
+
+TEST(PathMacros, ExpandsMacrosAnywhereInATextOnRequest)
+{
+    TPathMacros macros;
+    macros.SetInstallPath(ProgramFiles + "\\Gizmo");
+    struct Case { std::string text, expanded; };
+    const std::vector<Case> cases = {
+        {"\"[Install Path]\\Gizmo.exe\" \"%1\"", "\"" + ProgramFiles + "\\Gizmo\\Gizmo.exe\" \"%1\""},
+        {"[windows] [System]", Windows + " " + System},
+        {"[Temp] [[Windows]] [", "[Temp] [" + Windows + "] ["},
+        {"no macro", "no macro"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.expanded, macros.ExpandMacrosInText(c.text));
+    }
 }
 
 TEST(PathMacros, ExpandsLeadingMacrosOnly)

@@ -98,36 +98,95 @@ TEST_F(ProtectedFolders, RootsAndSystemFoldersAreNobodysWhateverTheSpelling)
         EXPECT_FALSE(IsUnownedFolder(folder)) << folder;
 }
 
+namespace {
+
+std::string KnownFolder(const KNOWNFOLDERID& id)
+{
+    wchar_t* wide = nullptr;
+    std::string path;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &wide)) && wide) {
+        char narrow[MAX_PATH * 2] = {};
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr);
+        path = narrow;
+    }
+    CoTaskMemFree(wide);
+    return path;
+}
+
+std::string Parent(const std::string& path)
+{
+    return path.substr(0, path.find_last_of('\\'));
+}
+
+}  // namespace
+
+// Not a hand list: every folder the system's known-folder list names, and the folders above
+// them, such as AppData above Roaming, Local and LocalLow.
+TEST_F(ProtectedFolders, KnownFoldersAndTheFoldersAboveThemAreNobodys)
+{
+    const std::vector<std::string> unowned = {
+        KnownFolder(FOLDERID_Downloads), KnownFolder(FOLDERID_SavedGames), KnownFolder(FOLDERID_Links),
+        KnownFolder(FOLDERID_LocalAppDataLow), Parent(KnownFolder(FOLDERID_RoamingAppData)),
+        Parent(KnownFolder(FOLDERID_LocalAppDataLow)), KnownFolder(FOLDERID_Public),
+        KnownFolder(FOLDERID_ProgramData), WindowsFolder() + "\\Temp",
+    };
+    for (const std::string& folder : unowned) {
+        ASSERT_FALSE(folder.empty());
+        EXPECT_TRUE(IsUnownedFolder(folder)) << folder;
+    }
+    for (const std::string& folder : {KnownFolder(FOLDERID_Downloads) + "\\Vendor",
+                                      KnownFolder(FOLDERID_LocalAppDataLow) + "\\Vendor\\Cache"})
+        EXPECT_FALSE(IsUnownedFolder(folder)) << folder;
+}
+
 TEST(SharedRegistryKeys, TheSharedKeysAndEveryKeyAboveThemInAnySpelling)
 {
-    struct Case { std::string path; bool perUserRoot; bool shared; };
+    const int32_t machine = LocalMachineKey, user = static_cast<int32_t>(0x80000001u), users = UsersKey,
+                  classes = ClassesRootKey;
+    struct Case { std::string path; int32_t root; bool shared; };
     const std::vector<Case> cases = {
-        {"", false, true},
-        {"\\", false, true},
-        {"\\\\", false, true},
-        {"\\Software", false, true},
-        {"software", false, true},
-        {"\\SOFTWARE\\", false, true},
-        {"\\\\Software\\\\Classes\\\\", false, true},
-        {"\\Software\\Microsoft", false, true},
-        {"\\Software\\Wow6432Node", false, true},
-        {"\\Software\\Wow6432Node\\Microsoft", false, true},
-        {"\\Software\\Policies", false, true},
-        {"\\System", false, true},
-        {"\\Control Panel", false, true},
-        {"\\environment", false, true},
-        {"\\Software\\Vendor", false, false},
-        {"\\Software\\Classes\\.varnel", false, false},
-        {"\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo", false, false},
-        {"\\Control Panel\\Vendor", false, false},
-        {"\\Softwarex", false, false},
-        {"\\Software \\Classes", false, false},
-        {"\\S-1-5-21-1000", true, true},
-        {"\\.DEFAULT\\Software", true, true},
-        {"\\S-1-5-21-1000\\Environment\\", true, true},
-        {"\\S-1-5-21-1000\\Software\\Vendor", true, false},
-        {"\\Software\\Vendor", true, false},
+        {"", machine, true},
+        {"\\", machine, true},
+        {"\\\\", machine, true},
+        {"\\Software", machine, true},
+        {"software", user, true},
+        {"\\SOFTWARE\\", machine, true},
+        {"\\\\Software\\\\Classes\\\\", machine, true},
+        {"\\Software\\Microsoft", machine, true},
+        {"\\Software\\Wow6432Node", machine, true},
+        {"\\Software\\Wow6432Node\\Microsoft", machine, true},
+        {"\\Software\\Policies", user, true},
+        {"\\System", user, true},
+        {"\\Control Panel", user, true},
+        {"\\environment", user, true},
+        {"\\Software\\Vendor", machine, false},
+        {"\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo", machine, false},
+        {"\\Control Panel\\Vendor", user, false},
+        {"\\Softwarex", machine, false},
+        {"\\Software \\Classes", machine, false},
+        // The classes: every direct child, file types included; the keys below them are not.
+        {"\\Software\\Classes\\.varnel", machine, true},
+        {"\\Software\\Classes\\CLSID", user, true},
+        {"\\Software\\Wow6432Node\\Classes\\TypeLib", machine, true},
+        {"\\CLSID", classes, true},
+        {"Interface\\", classes, true},
+        {"\\AppID", classes, true},
+        {"\\.txt", classes, true},
+        {"\\Wow6432Node\\CLSID", classes, true},
+        {"\\CLSID\\{00000000-1111-2222-3333-444444444444}", classes, false},
+        {"\\Software\\Classes\\CLSID\\{00000000-1111-2222-3333-444444444444}", machine, false},
+        {"\\Vendor.Document\\shell", classes, false},
+        // The machine's System tree, whole; a user's System key alone.
+        {"\\System\\CurrentControlSet\\Services\\Vendor", machine, true},
+        {"\\SYSTEM\\Setup", machine, true},
+        {"\\System\\Vendor", user, false},
+        {"\\S-1-5-21-1000", users, true},
+        {"\\.DEFAULT\\Software", users, true},
+        {"\\S-1-5-21-1000\\Environment\\", users, true},
+        {"\\S-1-5-21-1000\\Software\\Classes\\.txt", users, true},
+        {"\\S-1-5-21-1000\\Software\\Vendor", users, false},
+        {"\\Software\\Vendor", users, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsSharedRegistryKey(c.path, c.perUserRoot), c.shared) << c.path << (c.perUserRoot ? " (users)" : "");
+        EXPECT_EQ(IsSharedRegistryKey(c.path, c.root), c.shared) << c.path << " under " << c.root;
 }

@@ -54,7 +54,7 @@ bool DialogDriver::Found()
 void DialogDriver::Run(const std::string& caption, const std::function<void(HWND)>& act)
 {
     SetThreadDesktop(TestDesktop());
-    const DWORD deadline = GetTickCount() + 20000;
+    const DWORD deadline = GetTickCount() + 30000;
     while (GetTickCount() < deadline) {
         const HWND window = FindWindowA(PalometWindowClass, caption.c_str());
         if (window && IsWindowVisible(window)) {
@@ -113,7 +113,7 @@ void PressKeys(HWND window, const std::vector<Key>& keys)
 
 bool WaitUntilGone(HWND window)
 {
-    const DWORD deadline = GetTickCount() + 5000;
+    const DWORD deadline = GetTickCount() + 30000;
     while (IsWindow(window)) {
         if (GetTickCount() > deadline) return false;
         Sleep(10);

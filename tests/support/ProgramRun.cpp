@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "TestSupport.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -49,6 +50,28 @@ TProgramRun Run(const std::string& commandLine, const std::string& input, bool b
     GetExitCodeProcess(process.get(), &run.ExitCode);
     return run;
 }
+}
+
+DWORD RunProgramWithoutConsole(const std::string& commandLine)
+{
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    PROCESS_INFORMATION info{};
+    std::string mutableCommandLine = commandLine;
+    if (!CreateProcessA(nullptr, &mutableCommandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                        &startup, &info))
+        throw std::runtime_error("cannot start " + commandLine);
+    const UniqueHandle process(info.hProcess);
+    const UniqueHandle thread(info.hThread);
+    if (WaitForSingleObject(process.get(), RunTimeLimitMs) != WAIT_OBJECT_0) {
+        TerminateProcess(process.get(), 1);
+        WaitForSingleObject(process.get(), INFINITE);
+        throw std::runtime_error("still running after a minute: " + commandLine);
+    }
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.get(), &exitCode);
+    return exitCode;
 }
 
 TChildPipe MakeChildPipe(bool childReads)
@@ -101,4 +124,32 @@ std::string ReadToEnd(HANDLE handle)
     DWORD read = 0;
     while (ReadFile(handle, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
     return bytes;
+}
+
+std::vector<std::string> RunLogLines(const std::string& file)
+{
+    std::vector<std::string> lines;
+    const std::string text = ReadWholeFile(file);
+    const std::string::size_type timeLength = 19;  // yyyy-mm-dd hh:mm:ss
+    for (std::string::size_type start = 0; start < text.size();) {
+        std::string::size_type end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        for (const std::string timed : {"Started: ", "Ended: "})
+            if (line.rfind(timed, 0) == 0 && line.size() == timed.size() + timeLength) line = timed + "<time>";
+        lines.push_back(line);
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::vector<std::string> Joined(std::vector<std::string> lines, const std::vector<std::string>& more)
+{
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+}
+
+std::vector<std::string> RunLogEnd(const std::string& outcome, int exitCode)
+{
+    return {"Outcome: " + outcome, "Exit code: " + std::to_string(exitCode), "Ended: <time>"};
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "UniqueHandle.h"
 
@@ -28,6 +29,10 @@ TProgramRun RunProgramWithBrokenOutput(const std::string& commandLine);
 // may hold a pipe: a program that waits for more input runs into the time limit.
 TProgramRun RunProgramWithOpenInput(const std::string& commandLine, const std::string& input = std::string());
 
+// As RunProgram, with no standard handles at all, as a service or a deployment agent may start a
+// program; it has no console of its own either. Only the exit code is known afterwards.
+DWORD RunProgramWithoutConsole(const std::string& commandLine);
+
 // A pipe to or from a child process: the end the child reads from (when ChildReads) or
 // writes to is inheritable, the other end is not.
 struct TChildPipe {
@@ -46,3 +51,12 @@ std::string ReadToEnd(HANDLE handle);
 
 // Puts Text in double quotes, for a path in a command line.
 std::string Quoted(const std::string& text);
+
+// The lines of a run's log (/LOG=), with the start and end times replaced by "<time>".
+std::vector<std::string> RunLogLines(const std::string& file);
+
+// Lines, then More.
+std::vector<std::string> Joined(std::vector<std::string> lines, const std::vector<std::string>& more);
+
+// The closing lines of a run's log: outcome, exit code, end time.
+std::vector<std::string> RunLogEnd(const std::string& outcome, int exitCode);

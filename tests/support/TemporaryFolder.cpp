@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "TestSupport.h"
+
 namespace {
 std::optional<std::string> Variable(const char* name)
 {
@@ -75,4 +77,12 @@ std::vector<std::string> PendingRemovalsAtRestart()
         paths.push_back(source.rfind("\\??\\", 0) == 0 ? source.substr(4) : source);
     }
     return paths;
+}
+
+bool AwaitRemovalAtRestart(const std::string& path)
+{
+    return WaitUntil([&] {
+        const std::vector<std::string> pending = PendingRemovalsAtRestart();
+        return std::find(pending.begin(), pending.end(), path) != pending.end();
+    });
 }

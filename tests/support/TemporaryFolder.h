@@ -27,3 +27,8 @@ std::string MaskPrivateFolders(std::string text, const std::string& temporaryFol
 // The paths the system will delete at the next restart (PendingFileRenameOperations entries
 // without a target), without their "\??\" prefix.
 std::vector<std::string> PendingRemovalsAtRestart();
+
+// Waits, at most 30 seconds, until Path is among the removals at restart; false when it never
+// gets there. The uninstaller's copy asks for its own folder last, just before it ends, so this
+// waits for the copy's end.
+bool AwaitRemovalAtRestart(const std::string& path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,16 @@ std::string TestProgramFolder()
     return program.substr(0, program.find_last_of('\\'));
 }
 
+bool WaitUntil(const std::function<bool()>& condition, unsigned timeoutMs)
+{
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (condition()) return true;
+        if (GetTickCount64() >= end) return condition();
+        Sleep(50);
+    }
+}
+
 std::string TestProgramName()
 {
     const std::string program = TestProgramPath();
@@ -134,4 +145,14 @@ std::vector<std::string> FolderEntries(const std::string& folder)
     } while (FindNextFileA(find.get(), &found));
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string KnownFolderOf(const KNOWNFOLDERID& id)
+{
+    PWSTR path = nullptr;
+    std::string text;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)))
+        for (const wchar_t* c = path; *c; ++c) text += static_cast<char>(*c);
+    CoTaskMemFree(path);
+    return text;
 }

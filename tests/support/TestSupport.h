@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+#include <shtypes.h>
+
 // A folder of the current test's own, emptied when created and removed when destroyed: the
 // folder "scratch\<program>.<suite>.<test>" under the current folder. Its path is absolute and
 // ends without a backslash.
@@ -51,6 +54,15 @@ std::string ErrorMessageOf(const std::function<void()>& action)
     }
     return NoError;
 }
+
+// Asks Condition every 50 ms until it holds or TimeoutMs have passed, and returns its last
+// answer: for what another process does a moment after the test's last step, without a fixed
+// wait.
+bool WaitUntil(const std::function<bool()>& condition, unsigned timeoutMs = 30000);
+
+// The path of a known folder of the account that runs the test, read straight from the shell;
+// empty when the shell names none.
+std::string KnownFolderOf(const KNOWNFOLDERID& id);
 
 // The folder that holds the running test program.
 std::string TestProgramFolder();

@@ -128,6 +128,41 @@ TEST(PeResources, PackagesAreReadByWindows)
     if (stubMissing) GTEST_SKIP() << "no i686 compiler found when the tests were configured";
 }
 
+// A package for one user asks for no elevation: the stub's manifest keeps everything else.
+TEST(PeResources, PackageForOneUserRunsAsInvoker)
+{
+    ScratchFolder scratch;
+    const std::string package = scratch / "PerUser.exe";
+    Save(TPackageWriter::Attach(TPeImage::Load(StubPath("builder_stub.exe")), Library, Blob, Script,
+                                TExecutionLevel::AsInvoker),
+         package);
+    const UniqueModule module = LoadDataModule(package);
+    ASSERT_TRUE(module);
+    const std::string manifest = WindowsResource(module.get(), MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    EXPECT_NE(manifest.find("Varnel.BuilderStub"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos) << manifest;
+    EXPECT_EQ(RunProgram(Quoted(package)).ExitCode, 7u);
+}
+
+TEST(PeResources, ManifestAsInvokerKeepsTheRest)
+{
+    struct Case {
+        std::string manifest, expected;
+    };
+    const std::string trustInfo =
+        "  <trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">\r\n    <security>\r\n      <requestedPrivileges>\r\n"
+        "        <requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>\r\n      </requestedPrivileges>\r\n"
+        "    </security>\r\n  </trustInfo>\r\n";
+    const std::vector<Case> cases = {
+        {"<a><requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/></a>",
+         "<a><requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/></a>"},
+        {"<assembly><x/></assembly>", "<assembly><x/>" + trustInfo + "</assembly>"},
+        {"", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<assembly xmlns=\"urn:schemas-microsoft-com:"
+             "asm.v1\" manifestVersion=\"1.0\">\r\n" + trustInfo + "</assembly>\r\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.expected, TPackageWriter::ManifestAsInvoker(c.manifest)) << c.manifest;
+}
+
 TEST(PeResources, PackageStillStartsAndHasAValidChecksum)
 {
     ScratchFolder scratch;

@@ -120,6 +120,11 @@ TEST(Pkgbuild, ExitCodesAndMessages)
          "pkgbuild: --out " + folder + "\\readme.txt would overwrite the input " + folder + "\\readme.txt"},
         {"--out is the project", project.BuildArguments(folder + "\\project.xml"), 1,
          "pkgbuild: --out " + folder + "\\project.xml would overwrite the input " + folder + "\\project.xml"},
+        {"stub and library of two kits", "build " + Quoted(folder + "\\project.xml") + " --stub " +
+         Quoted(TestProgramFolder() + "\\builder_stub32.exe") + " --library " + Library() + " --out " +
+         Quoted(folder + "\\Mixed.exe"), 1,
+         "pkgbuild: " + TestProgramFolder() + "\\builder_stub32.exe is a 32-bit program but " + TestProgramFolder() +
+             "\\Varnel.dll is a 64-bit library: take both from the same kit (build/i686 or build/x86_64)"},
         {"--out in a folder that does not exist", project.BuildArguments(folder + "\\nodir\\o.exe"), 1,
          "pkgbuild: the folder " + folder + "\\nodir of --out " + folder + "\\nodir\\o.exe does not exist: create it "
          "first, or give --out a path in an existing folder"},

@@ -74,9 +74,9 @@ TEST(ProjectCheck, ACompleteProjectHasNoFindings)
         {"every element, in the recommended order",
          Root + "\n"
          "<run uninstall=\"1\" path=\"[Install Path]\">app.exe<cmd>/cleanup</cmd></run>\n"
-         "<comsvr uninstall=\"1\">[Install Path]\\Server.dll</comsvr>\n" + Kit + "\n"
+         "<comsvr uninstall=\"1\">[Install Path]\\Server.dll</comsvr>\n"
          "<group path=\"[Install Path]\\Docs\" filedeletion=\"2\" dirdeletion=\"2\">"
-         "<file source=\"readme.txt\" overwrite=\"2\" attr=\"$20\">Readme.txt</file></group>\n"
+         "<file source=\"readme.txt\" overwrite=\"2\" attr=\"$20\">Readme.txt</file></group>\n" + Kit + "\n"
          "<comsvr>[Install Path]\\Server.dll</comsvr>\n"
          "<license dll=\"[Install Path]\\Palomet.dll\" accept=\"1\" width=\"420\" height=\"320\">[Install Path]\\License.txt</license>\n"
          "<run path=\"[System]\">cmd.exe<cmd>/c</cmd></run>\n"
@@ -95,23 +95,23 @@ TEST(ProjectCheck, ACompleteProjectHasNoFindings)
 TEST(ProjectCheck, UnknownElementsAndParametersAreNamedWithTheNearestKnownName)
 {
     RunCases({
-        {"misspelt element", Root + Kit + "\n<grop path=\"x\"></grop>\n</qiv>",
+        {"misspelt element", Root + Kit + "\n<grop path=\"C:\\x\"></grop>\n</qiv>",
          {"2: error: <grop>: unknown element in <qiv>; did you mean <group>?"}},
         {"British spelling", Root + Kit + "\n<licence dll=\"x\">y</licence>\n</qiv>",
          {"2: error: <licence>: unknown element in <qiv>; did you mean <license>?"}},
-        {"element names keep their case", Root + Kit + "\n<Group path=\"x\"></Group>\n</qiv>",
+        {"element names keep their case", Root + Kit + "\n<Group path=\"C:\\x\"></Group>\n</qiv>",
          {"2: error: <Group>: unknown element in <qiv>; did you mean <group>?"}},
         {"nothing near", Root + Kit + "\n<zzzzzzzzzz></zzzzzzzzzz>\n</qiv>",
-         {"2: error: <zzzzzzzzzz>: unknown element in <qiv>; known here: <group>, <regrootkey>, <run>, <comsvr>, <license>"}},
+         {"2: error: <zzzzzzzzzz>: unknown element in <qiv>; known here: <group>, <regrootkey>, <run>, <comsvr>, <license>, <shortcut>, <envlist>"}},
         {"known element in the wrong place", Root + Kit + "\n<file>x</file>\n</qiv>",
          {"2: error: <file>: not allowed in <qiv>; it belongs in <group>"}},
-        {"stranger inside a group", Root + Kit + "\n<group path=\"x\">\n<File>a</File></group>\n</qiv>",
+        {"stranger inside a group", Root + Kit + "\n<group path=\"C:\\x\">\n<File>a</File></group>\n</qiv>",
          {"3: error: <File>: unknown element in <group>; did you mean <file>?"}},
-        {"misspelt parameter", Root + Kit + "\n<group path=\"x\"><file sorce=\"readme.txt\">readme.txt</file></group>\n</qiv>",
+        {"misspelt parameter", Root + Kit + "\n<group path=\"C:\\x\"><file sorce=\"readme.txt\">readme.txt</file></group>\n</qiv>",
          {"2: error: <file>: unknown parameter \"sorce\"; did you mean \"source\"?"}},
         {"parameter of an element that takes none", Root + Kit + "\n<run path=\"[System]\">x.exe<cmd quote=\"1\">a b</cmd></run>\n</qiv>",
          {"2: error: <cmd>: unknown parameter \"quote\"; none is known here"}},
-        {"parameter names ignore case", Root + Kit + "\n<group PATH=\"x\" FileDeletion=\"1\"></group>\n</qiv>", {}},
+        {"parameter names ignore case", Root + Kit + "\n<group PATH=\"C:\\x\" FileDeletion=\"1\"></group>\n</qiv>", {}},
         {"subtags of an element that takes none", Root + Kit + "\n<comsvr>[Install Path]\\Server.dll\n<cmd>x</cmd></comsvr>\n</qiv>",
          {"3: warning: <cmd>: <comsvr> takes no subtags; this one is ignored"}},
     });
@@ -119,7 +119,7 @@ TEST(ProjectCheck, UnknownElementsAndParametersAreNamedWithTheNearestKnownName)
 
 TEST(ProjectCheck, ValuesOutsideTheirKindsAreFound)
 {
-    const std::string group = "<group path=\"x\"><file overwrite=\"%\">readme.txt</file></group>";
+    const std::string group = "<group path=\"C:\\x\"><file overwrite=\"%\">readme.txt</file></group>";
     auto withOverwrite = [&](const std::string& value) {
         std::string text = group;
         return text.replace(text.find('%'), 1, value);
@@ -142,7 +142,7 @@ TEST(ProjectCheck, ValuesOutsideTheirKindsAreFound)
          {"2: error: <file>: \"overwrite\": 'yes' is not a valid integer value"}},
         {"overwrite 3", "<qiv version=\"205\">\n" + withOverwrite("3") + "\n</qiv>",
          {"2: error: <file>: \"overwrite\" is 3; it must be 0, 1 or 2"}},
-        {"deletion modes", "<qiv version=\"205\">\n<group path=\"x\" filedeletion=\"3\" dirdeletion=\"258\"></group>\n</qiv>",
+        {"deletion modes", "<qiv version=\"205\">\n<group path=\"C:\\x\" filedeletion=\"3\" dirdeletion=\"258\"></group>\n</qiv>",
          {"2: warning: <group>: \"filedeletion\" is 3, which deletes no file at uninstall",
           "2: warning: <group>: \"dirdeletion\": only the low 8 bits of 258 count, so it acts as 2"}},
         {"hkey no root key", "<qiv version=\"205\">\n<regrootkey hkey=\"1\"></regrootkey>\n</qiv>",
@@ -163,7 +163,8 @@ TEST(ProjectCheck, ValuesOutsideTheirKindsAreFound)
           "install refuses the script"}},
         {"display icon with an unknown macro", "<qiv version=\"205\" displayicon=\"[Icons]\\a.ico\">\n</qiv>",
          {"1: error: <qiv>: \"displayicon\" begins with [Icons], which is not one of the macros [Install Path], "
-          "[Program Files], [Windows] and [System]"}},
+          "[Program Files], [Windows], [System], [Programs Menu], [Common Programs Menu], [Desktop], [AppData], "
+          "[Local AppData], [ProgramData] and [User Programs]"}},
         {"value kept when present", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"1\" keepexisting=\"1\">x</regdata></regkey></regrootkey>\n</qiv>", {}},
         {"value type 9", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"9\">x</regdata></regkey></regrootkey>\n</qiv>",
          {"3: error: <regdata>: \"type\" 9 is no registry value type: nothing is written; use 1 (string), "
@@ -186,10 +187,72 @@ TEST(ProjectCheck, ValuesOutsideTheirKindsAreFound)
          {"2: warning: <comsvr>: \"uninstall\" is 257, which registers the server in neither run"}},
         {"unknown macro", "<qiv version=\"205\">\n<group path=\"[Temp]\\x\"></group>\n</qiv>",
          {"2: error: <group>: \"path\" begins with [Temp], which is not one of the macros [Install Path], "
-          "[Program Files], [Windows] and [System]"}},
+          "[Program Files], [Windows], [System], [Programs Menu], [Common Programs Menu], [Desktop], [AppData], "
+          "[Local AppData], [ProgramData] and [User Programs]"}},
+        {"known folder macros", "<qiv version=\"205\">\n<group path=\"[ProgramData]\\x\"></group>\n"
+         "<group path=\"[user programs]\\x\"></group>\n</qiv>", {}},
         {"macros ignore case", "<qiv version=\"205\">\n<group path=\"[install PATH]\\x\"></group>\n</qiv>", {}},
-        {"builder's own parameters", "<qiv version=\"205\">\n<group path=\"x\"><file pos=\"7\">readme.txt</file></group>\n</qiv>",
+        {"builder's own parameters", "<qiv version=\"205\">\n<group path=\"C:\\x\"><file pos=\"7\">readme.txt</file></group>\n</qiv>",
          {"2: warning: <file>: \"pos\" is filled in by the builder; the value given is replaced"}},
+    });
+}
+
+TEST(ProjectCheck, ShortcutsListVariablesAndCommandLines)
+{
+    const std::string key = "<regrootkey hkey=\"-2147483647\"><regkey name=\"Software\\Classes\\x\">";
+    RunCases({
+        {"complete shortcut", "<qiv version=\"205\">\n<shortcut path=\"[Programs Menu]\\App\" target=\"[Install Path]\\app.exe\" "
+         "workdir=\"[Install Path]\" icon=\"[Install Path]\\app.exe\" iconindex=\"1\" description=\"d\">App<cmd>/x</cmd>"
+         "</shortcut>\n</qiv>", {}},
+        {"shortcut without folder, target and name", "<qiv version=\"205\">\n<shortcut iconindex=\"one\"></shortcut>\n</qiv>",
+         {"2: error: <shortcut>: \"iconindex\": 'one' is not a valid integer value",
+          "2: error: <shortcut>: \"path\" is missing: the folder of the shortcut, such as [Programs Menu]\\Product",
+          "2: error: <shortcut>: \"target\" is missing: the program the shortcut starts",
+          "2: error: <shortcut>: the shortcut's name (the element's text) is missing"}},
+        {"shortcut with a stranger", "<qiv version=\"205\">\n<shortcut path=\"[Desktop]\" target=\"x.exe\">A\n<cmds></cmds></shortcut>\n</qiv>",
+         {"3: error: <cmds>: unknown element in <shortcut>; did you mean <cmd>?"}},
+        {"list entry", "<qiv version=\"205\">\n<envlist name=\"PATH\" machine=\"1\">[Install Path]\\bin</envlist>\n</qiv>", {}},
+        {"list entry without variable and entry", "<qiv version=\"205\">\n<envlist></envlist>\n</qiv>",
+         {"2: error: <envlist>: \"name\" is missing: the variable, such as PATH",
+          "2: error: <envlist>: the entry (the element's text) is missing"}},
+        {"list entry with unknown macro", "<qiv version=\"205\">\n<envlist name=\"PATH\">[Bin]\\x</envlist>\n</qiv>",
+         {"2: error: <envlist>: \"text\" begins with [Bin], which is not one of the macros [Install Path], "
+          "[Program Files], [Windows], [System], [Programs Menu], [Common Programs Menu], [Desktop], [AppData], "
+          "[Local AppData], [ProgramData] and [User Programs]"}},
+        {"every macro in a value", "<qiv version=\"205\">\n" + key +
+         "\n<regdata type=\"1\" expmacros=\"All\">\"[Install Path]\\a.exe\" \"%1\"</regdata></regkey></regrootkey>\n</qiv>", {}},
+        {"expmacros neither integer nor all", "<qiv version=\"205\">\n" + key +
+         "\n<regdata type=\"1\" expmacros=\"any\">x</regdata></regkey></regrootkey>\n</qiv>",
+         {"3: error: <regdata>: \"expmacros\": 'any' is neither an integer nor all"}},
+    });
+}
+
+TEST(ProjectCheck, PackageForOneUserNeedsNoAdministratorRights)
+{
+    const std::string perUser = "<qiv version=\"205\" peruser=\"1\"";
+    auto finding = [&](const std::string& line, const std::string& element, const std::string& what) {
+        return line + ": error: <" + element + ">: a package for one user (peruser) has no administrator rights, "
+               "which " + what + " needs";
+    };
+    RunCases({
+        {"per-user package of the user's own places", perUser + " instpath=\"[User Programs]\\App\">\n"
+         "<group path=\"[Install Path]\"></group>\n<shortcut path=\"[Programs Menu]\" target=\"[Install Path]\\a.exe\">A</shortcut>\n"
+         "<regrootkey hkey=\"-2147483647\"></regrootkey>\n<envlist name=\"PATH\">[Install Path]</envlist>\n</qiv>", {}},
+        {"machine-wide places", perUser + " instpath=\"[Program Files]\\App\">\n"
+         "<group path=\"C:\\Windows\\Fonts\"></group>\n<shortcut path=\"[Common Programs Menu]\" target=\"a.exe\">A</shortcut>\n"
+         "<regrootkey hkey=\"-2147483646\"></regrootkey>\n<regrootkey hkey=\"$80000000\"></regrootkey>\n"
+         "<comsvr uninstall=\"1\">[System]\\x.dll</comsvr>\n<envlist name=\"PATH\" machine=\"1\">x</envlist>\n</qiv>",
+         {finding("1", "qiv", "\"instpath\" [Program Files]\\App"),
+          finding("2", "group", "\"path\" C:\\Windows\\Fonts"),
+          finding("3", "shortcut", "\"path\" [Common Programs Menu]"),
+          finding("4", "regrootkey", "HKEY_LOCAL_MACHINE"),
+          finding("5", "regrootkey", "HKEY_CLASSES_ROOT (use HKEY_CURRENT_USER\\Software\\Classes)"),
+          finding("6", "comsvr", "a COM server registered for the machine"),
+          "6: error: <comsvr>: COM plug-in [Install Path]\\Halvern.dll is not in the package",
+          "6: warning: <comsvr>: COM server [System]\\x.dll is not in the package; make sure it exists on the target machine",
+          finding("7", "envlist", "a system environment variable")}},
+        {"same places for every user", "<qiv version=\"205\" peruser=\"256\" instpath=\"[Program Files]\\App\">\n</qiv>",
+         {"1: warning: <qiv>: \"peruser\": only the low 8 bits of 256 count, so it acts as 0"}},
     });
 }
 
@@ -207,16 +270,16 @@ TEST(ProjectCheck, RequiredParametersSourcesAndTargets)
          {"2: error: <group>: \"path\" is missing: the folder of the group's files"}},
         {"regrootkey without hkey", "<qiv version=\"205\">\n<regrootkey></regrootkey>\n</qiv>",
          {"2: error: <regrootkey>: \"hkey\" is missing: the install fails with \"Can't create registry key\""}},
-        {"file without name", "<qiv version=\"205\">\n<group path=\"x\"><file source=\"readme.txt\"></file></group>\n</qiv>",
+        {"file without name", "<qiv version=\"205\">\n<group path=\"C:\\x\"><file source=\"readme.txt\"></file></group>\n</qiv>",
          {"2: error: <file>: the file's name (the element's text) is missing"}},
-        {"source missing", "<qiv version=\"205\">\n<group path=\"x\"><file source=\"gone.dat\">a</file></group>\n</qiv>",
+        {"source missing", "<qiv version=\"205\">\n<group path=\"C:\\x\"><file source=\"gone.dat\">a</file></group>\n</qiv>",
          {"2: error: <file>: source file {base}\\gone.dat not found"}},
-        {"source a folder", "<qiv version=\"205\">\n<group path=\"x\">\n<file>folder</file></group>\n</qiv>",
+        {"source a folder", "<qiv version=\"205\">\n<group path=\"C:\\x\">\n<file>folder</file></group>\n</qiv>",
          {"3: error: <file>: source {base}\\folder is not a file"}},
         {"two files, one target", "<qiv version=\"205\">\n<group path=\"[Install Path]\"><file>readme.txt</file></group>\n"
          "<group path=\"[install path]\\\"><file source=\"app.exe\">README.TXT</file></group>\n</qiv>",
          {"3: error: <file>: [install path]\\README.TXT is also written by the <file> on line 2"}},
-        {"run and comsvr without their text", "<qiv version=\"205\">\n<run path=\"x\"> </run>\n<comsvr></comsvr>\n</qiv>",
+        {"run and comsvr without their text", "<qiv version=\"205\">\n<run path=\"C:\\x\"> </run>\n<comsvr></comsvr>\n</qiv>",
          {"2: error: <run>: the program's name (the element's text) is missing",
           "3: error: <comsvr>: the server's path (the element's text) is missing",
           "3: error: <comsvr>: COM plug-in [Install Path]\\Halvern.dll is not in the package"}},
@@ -277,6 +340,92 @@ TEST(ProjectCheck, OrderHazardsAtInstallAndUninstall)
     });
 }
 
+// What the engine refuses or cannot finish, found at build time: paths that are not full after
+// their macros, file names that leave their folder, wide deletions of system folders, shared
+// registry keys marked deletable, programs no group packs, and folders that stay at uninstall.
+TEST(ProjectCheck, TrapsTheEngineRefusesOrCannotFinish)
+{
+    const std::string wide = "the uninstall refuses to delete all contents of a drive, share or system folder";
+    const std::string kept = ", which every product shares: the uninstall keeps it";
+    const std::string hint = "; environment variables such as %ProgramData% are not expanded: begin with a macro such "
+                             "as [Program Files] or [Install Path]";
+    RunCases({
+        {"an environment variable as the group folder",
+         Root + Kit + "\n<group path=\"%ProgramData%\\Gizmo\"><file>readme.txt</file></group>\n</qiv>",
+         {"2: error: <group>: group folder %ProgramData%\\Gizmo is not a full path after its macros are expanded: "
+          "the engine refuses it" + hint}},
+        {"relative paths of every element",
+         Root + Kit + "\n<group path=\"Gizmo\"></group>\n<run path=\"bin\">setup.exe</run>\n<run>tool.exe</run>\n"
+         "<comsvr>srv.dll</comsvr>\n<license dll=\"Palomet.dll\">C:License.txt</license>\n</qiv>",
+         {"2: error: <group>: group folder Gizmo is not a full path after its macros are expanded: the engine refuses it",
+          "3: error: <run>: program bin\\setup.exe is not a full path after its macros are expanded: the engine refuses it",
+          "4: error: <run>: program tool.exe is not a full path after its macros are expanded: the engine refuses it",
+          "5: error: <comsvr>: COM server srv.dll is not a full path after its macros are expanded: the engine refuses it",
+          "5: warning: <comsvr>: COM server srv.dll is not in the package; make sure it exists on the target machine",
+          "6: error: <license>: licence plug-in Palomet.dll is not a full path after its macros are expanded: the engine refuses it",
+          "6: error: <license>: licence text C:License.txt is not a full path after its macros are expanded: the engine refuses it",
+          "6: warning: <license>: licence plug-in Palomet.dll is not in the package; make sure it exists on the target machine",
+          "6: warning: <license>: licence text C:License.txt is not in the package; make sure it exists on the target machine"}},
+        {"a variable inside a full path",
+         Root + Kit + "\n<group path=\"C:\\%USERNAME%\\Gizmo\"></group>\n</qiv>",
+         {"2: warning: <group>: group folder C:\\%USERNAME%\\Gizmo holds %USERNAME%, which is not expanded: the text is used as it stands"}},
+        {"file names that leave their folder",
+         Root + Kit + "\n<group path=\"[Install Path]\">\n<file source=\"readme.txt\">..\\esc.txt</file>\n"
+         "<file source=\"readme.txt\">..</file>\n<file source=\"readme.txt\">. .</file>\n</group>\n</qiv>",
+         {"3: error: <file>: the file's name ..\\esc.txt holds a folder, which the install does not create; "
+          "give the group the path of that folder and the file its name alone",
+          "4: error: <file>: the file's name \"..\" is only dots and blanks, which names the group's folder or its "
+          "parent: the engine refuses it",
+          "5: error: <file>: the file's name \". .\" is only dots and blanks, which names the group's folder or its "
+          "parent: the engine refuses it"}},
+        {"wide deletions the engine refuses",
+         Root + Kit + "\n<group path=\"[Program Files]\" dirdeletion=\"2\"></group>\n"
+         "<group path=\"[Windows]\\Temp\" filedeletion=\"2\"></group>\n"
+         "<group path=\"C:\\Users\\Someone\\AppData\" filedeletion=\"2\" dirdeletion=\"2\"></group>\n"
+         "<group path=\"[Install Path]\\..\" dirdeletion=\"2\"></group>\n"
+         "<group path=\"D:\\\" filedeletion=\"2\"></group>\n</qiv>",
+         {"2: warning: <group>: \"dirdeletion\" 2 on [Program Files]: " + wide,
+          "3: warning: <group>: \"filedeletion\" 2 on [Windows]\\Temp: " + wide,
+          "4: warning: <group>: \"filedeletion\" 2 on C:\\Users\\Someone\\AppData: " + wide,
+          "4: warning: <group>: \"dirdeletion\" 2 on C:\\Users\\Someone\\AppData: " + wide,
+          "5: warning: <group>: \"dirdeletion\" 2 on [Install Path]\\..: " + wide,
+          "6: warning: <group>: \"filedeletion\" 2 on D:\\: " + wide}},
+        {"the product's own folders may go whole",
+         Root + Kit + "\n<group path=\"[Program Files]\\Gizmo\" dirdeletion=\"2\"></group>\n"
+         "<group path=\"C:\\Users\\Someone\\AppData\\Roaming\\Gizmo\" dirdeletion=\"2\"></group>\n</qiv>", {}},
+        {"shared registry keys marked deletable",
+         Root + Kit + "\n<regrootkey hkey=\"-2147483648\">\n<regkey name=\"CLSID\" deletable=\"1\">\n"
+         "<regkey name=\"{0}\"></regkey></regkey>\n<regkey name=\".txt\" deletable=\"1\"></regkey>\n"
+         "<regkey name=\"CLSID\"><regkey name=\"{1}\" deletable=\"1\"></regkey></regkey></regrootkey>\n"
+         "<regrootkey hkey=\"-2147483646\"><regkey name=\"System\"><regkey name=\"Gizmo\" deletable=\"1\">"
+         "</regkey></regkey>\n<regkey name=\"Software\\Classes\\Interface\" deletable=\"1\"></regkey></regrootkey>\n</qiv>",
+         {"3: warning: <regkey>: \"deletable\" on \\CLSID" + kept,
+          "5: warning: <regkey>: \"deletable\" on \\.txt" + kept,
+          "7: warning: <regkey>: \"deletable\" on \\System\\Gizmo" + kept,
+          "8: warning: <regkey>: \"deletable\" on \\Software\\Classes\\Interface" + kept}},
+        {"programs in the installation folder that no group packs",
+         Root + Kit + "\n<run uninstall=\"1\" path=\"[Install Path]\">cleanup.exe</run>\n"
+         "<run path=\"[Install Path]\">setup.exe</run>\n</qiv>",
+         {"2: error: <run>: program [Install Path]\\cleanup.exe is not in the package: the uninstall skips it with a warning",
+          "3: error: <run>: program [Install Path]\\setup.exe is not in the package: the install fails"}},
+        {"a child folder's group after its parent's, removed when empty",
+         Root + "\n<group path=\"[Install Path]\" filedeletion=\"1\" dirdeletion=\"1\"><file>UnInstall.exe</file></group>\n"
+         "<group path=\"[Install Path]\\Docs\" filedeletion=\"1\" dirdeletion=\"1\"><file>readme.txt</file></group>\n"
+         "<group path=\"[Install Path]\\Docs\\Old\" dirdeletion=\"1\"></group>\n"
+         "<group path=\"[Install Path]\\Keep\"><file>app.exe</file></group>\n</qiv>",
+         {"3: warning: <group>: at uninstall it comes after the <group> on line 2, which removes [Install Path] only "
+          "when it is empty, so that folder stays; put this group before that one",
+          "4: warning: <group>: at uninstall it comes after the <group> on line 2, which removes [Install Path] only "
+          "when it is empty, so that folder stays; put this group before that one",
+          "4: warning: <group>: at uninstall it comes after the <group> on line 3, which removes [Install Path]\\Docs only "
+          "when it is empty, so that folder stays; put this group before that one"}},
+        {"children first: no finding",
+         Root + "\n<group path=\"[Install Path]\\Docs\" filedeletion=\"1\" dirdeletion=\"1\"><file>readme.txt</file></group>\n"
+         "<group path=\"[Install Path]\" filedeletion=\"1\" dirdeletion=\"1\"><file>UnInstall.exe</file></group>\n</qiv>",
+         {}},
+    });
+}
+
 // Mistakes that pass for well formed and whose values are valid one by one, but on which the
 // install or the uninstall trips, or which it carries out other than they read.
 TEST(ProjectCheck, MistakesTheEngineWouldTripOn)
@@ -293,7 +442,7 @@ TEST(ProjectCheck, MistakesTheEngineWouldTripOn)
          "<file source=\"readme.txt\">docs\\index.html</file></group>\n</qiv>",
          {"2: error: <file>: the file's name docs\\index.html holds a folder, which the install does not create; "
           "give the group the path of that folder and the file its name alone"}},
-        {"a forward slash is a folder too", "<qiv version=\"205\">\n<group path=\"x\">"
+        {"a forward slash is a folder too", "<qiv version=\"205\">\n<group path=\"C:\\x\">"
          "<file source=\"readme.txt\">docs/index.html</file></group>\n</qiv>",
          {"2: error: <file>: the file's name docs/index.html holds a folder, which the install does not create; "
           "give the group the path of that folder and the file its name alone"}},
@@ -303,7 +452,9 @@ TEST(ProjectCheck, MistakesTheEngineWouldTripOn)
         {"a macro inside a folder", "<qiv version=\"205\" instpath=\"C:\\[Program Files]\\App\">\n</qiv>",
          {"1: error: <qiv>: " + late("\"instpath\"", "[Program Files]")}},
         {"a macro inside a group's path", "<qiv version=\"205\">\n<group path=\"D:[install path]\"></group>\n</qiv>",
-         {"2: error: <group>: " + late("\"path\"", "[install path]")}},
+         {"2: error: <group>: " + late("\"path\"", "[install path]"),
+          "2: error: <group>: group folder D:[install path] is not a full path after its macros are expanded: the "
+          "engine refuses it"}},
         {"a macro inside an argument", "<qiv version=\"205\">\n<run path=\"[System]\">cmd.exe<cmd>/d=[Windows]</cmd></run>\n</qiv>",
          {"2: error: <cmd>: " + late("the text", "[Windows]")}},
         {"a macro inside an expanded value", "<qiv version=\"205\">\n" + key +
@@ -333,17 +484,17 @@ TEST(ProjectCheck, MistakesTheEngineWouldTripOn)
 TEST(ProjectCheck, ConstructsOutsideTheMarkupAreNamedWhereTheyStand)
 {
     RunCases({
-        {"an empty-element tag", "<qiv version=\"205\">\n<group path=\"x\">\n<file source=\"readme.txt\"/>\n</group>\n</qiv>",
+        {"an empty-element tag", "<qiv version=\"205\">\n<group path=\"C:\\x\">\n<file source=\"readme.txt\"/>\n</group>\n</qiv>",
          {"3: error: <file>: an empty-element tag <file .../> is not part of the script's markup; write <file ...></file>"}},
         {"a slash inside a value is no empty-element tag",
-         "<qiv version=\"205\">\n<group path=\"x/\"><file source=\"readme.txt\">a</file></group>\n</qiv>", {}},
+         "<qiv version=\"205\">\n<group path=\"C:\\x/\"><file source=\"readme.txt\">a</file></group>\n</qiv>", {}},
         {"a comment", "<qiv version=\"205\">\n\n<!-- the files\n -->\n</qiv>",
          {"3: error: a comment <!-- --> is not part of the script's markup; remove it"}},
         {"a declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<qiv version=\"205\">\n</qiv>",
          {"1: error: a declaration <?...?> is not part of the script's markup; remove it (a UTF-8 project needs none)"}},
         {"a document type", "<!DOCTYPE qiv>\n<qiv version=\"205\">\n</qiv>",
          {"1: error: <!DOCTYPE ...> is not part of the script's markup; remove it"}},
-        {"each one", "<qiv version=\"205\">\n<!-- a -->\n<group path=\"x\"><file source=\"readme.txt\" /></group>\n</qiv>",
+        {"each one", "<qiv version=\"205\">\n<!-- a -->\n<group path=\"C:\\x\"><file source=\"readme.txt\" /></group>\n</qiv>",
          {"2: error: a comment <!-- --> is not part of the script's markup; remove it",
           "3: error: <file>: an empty-element tag <file .../> is not part of the script's markup; write <file ...></file>"}},
         {"a byte-order mark", "\xEF\xBB\xBF<qiv version=\"205\">\n</qiv>", {}},
@@ -369,26 +520,26 @@ TEST(ProjectCheck, TextsAndFoldersTheBuilderCannotPackage)
         {"a code page the builder knows", "<qiv version=\"205\" codepage=\"1250\">\n<group path=\"[Install Path]\\\xC5\x81\"></group>\n</qiv>", {}},
         {"one it does not know", "<qiv version=\"205\" codepage=\"437\">\n</qiv>",
          {"1: error: <qiv>: \"codepage\" 437 is not a code page the builder knows; use 1250, 1251 or 1252"}},
-        {"a source folder missing", "<qiv version=\"205\">\n<group path=\"x\" source=\"gone\"></group>\n</qiv>",
+        {"a source folder missing", "<qiv version=\"205\">\n<group path=\"C:\\x\" source=\"gone\"></group>\n</qiv>",
          {"2: error: <group>: source folder {base}\\gone not found"}},
-        {"a source folder that is a file", "<qiv version=\"205\">\n<group path=\"x\" source=\"readme.txt\"></group>\n</qiv>",
+        {"a source folder that is a file", "<qiv version=\"205\">\n<group path=\"C:\\x\" source=\"readme.txt\"></group>\n</qiv>",
          {"2: error: <group>: source {base}\\readme.txt is not a folder"}},
-        {"a misspelt pattern parameter", "<qiv version=\"205\">\n<group path=\"x\" source=\"folder\" exlude=\"*.pdb\"></group>\n</qiv>",
+        {"a misspelt pattern parameter", "<qiv version=\"205\">\n<group path=\"C:\\x\" source=\"folder\" exlude=\"*.pdb\"></group>\n</qiv>",
          {"2: error: <group>: unknown parameter \"exlude\"; did you mean \"exclude\"?"}},
-        {"patterns without a folder", "<qiv version=\"205\">\n<group path=\"x\" exclude=\"*.pdb\"></group>\n</qiv>",
+        {"patterns without a folder", "<qiv version=\"205\">\n<group path=\"C:\\x\" exclude=\"*.pdb\"></group>\n</qiv>",
          {"2: warning: <group>: \"exclude\" acts only with \"source\", the folder to pack; it is ignored"}},
-        {"an empty source folder", "<qiv version=\"205\">\n<group path=\"x\" source=\"folder\" include=\"*.txt\"></group>\n</qiv>", {}},
+        {"an empty source folder", "<qiv version=\"205\">\n<group path=\"C:\\x\" source=\"folder\" include=\"*.txt\"></group>\n</qiv>", {}},
     });
 }
 
 TEST(ProjectCheck, MarkupErrorsNameTheirLine)
 {
     RunCases({
-        {"an element not closed", "<qiv version=\"205\">\n<group path=\"x\">\n<file>a</file>\n</qiv>",
+        {"an element not closed", "<qiv version=\"205\">\n<group path=\"C:\\x\">\n<file>a</file>\n</qiv>",
          {"2: error: <group>: not closed: </qiv> on line 4 comes first; write </group> before it"}},
-        {"a closing tag misspelt", "<qiv version=\"205\">\n<group path=\"x\">\n</grop>\n</qiv>",
+        {"a closing tag misspelt", "<qiv version=\"205\">\n<group path=\"C:\\x\">\n</grop>\n</qiv>",
          {"3: error: </grop> closes no open element; the one open is <group> on line 2"}},
-        {"the end comes first", "<qiv version=\"205\">\n<group path=\"x\"></group>\n",
+        {"the end comes first", "<qiv version=\"205\">\n<group path=\"C:\\x\"></group>\n",
          {"1: error: <qiv>: not closed: the file ends first; write </qiv>"}},
         {"what follows the root is not read", "<qiv version=\"205\">\n</qiv>\n<group>", {}},
         {"unquoted value", "<qiv\n version=205>\n</qiv>",
