@@ -201,9 +201,10 @@ bool ActsAtUninstall(int deletionMode)
 void CheckGroupBeforeInstall(const TXMLTag& group)
 {
     RequireFullPath(SGroupFolderWhat, PathMacros->ExpandMacros(group.GetParam(PathParam)));
-    for (int i = 0; i < group.SubTagCount(); ++i)
-        if (group.SubTag(i).Name() == FileElement)
-            RefuseNameOutsideFolder(group.SubTag(i).Text());
+    group.ForEachSubTag([](const TXMLTag& file) {
+        if (file.Name() == FileElement)
+            RefuseNameOutsideFolder(file.Text());
+    });
 }
 
 void CheckGroupBeforeUninstall(const TXMLTag& group)
@@ -218,12 +219,11 @@ void CheckGroupBeforeUninstall(const TXMLTag& group)
         RefuseUnownedFolder(folder);
     if (fileDeletion != DeleteListedFiles)
         return;
-    for (int i = 0; i < group.SubTagCount(); ++i) {
-        const TXMLTag& file = group.SubTag(i);
+    group.ForEachSubTag([&group](const TXMLTag& file) {
         if (file.Name() != FileElement)
             RaiseUnsupportedSubtag(file, group);
         RefuseNameOutsideFolder(file.Text());
-    }
+    });
 }
 
 }  // namespace

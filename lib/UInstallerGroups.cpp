@@ -40,13 +40,12 @@ void TInstaller::InstallGroup(TXMLTag& group)
     for (const std::string& created : CreateMissingFolders(folder))
         journal_.FolderCreated(created);
     TFolderListing listing(folder);
-    for (int i = 0; i < group.SubTagCount(); ++i) {
-        TXMLTag& file = group.SubTag(i);
+    group.ForEachSubTag([&](TXMLTag& file) {
         if (file.Name() != FileElement)
             RaiseUnsupportedSubtag(file, group);
         StopIfRequested();
         InstallFile(file, folder, listing);
-    }
+    });
 }
 
 // The existing file is opened only when the overwrite rule compares dates, and looked up in
@@ -204,12 +203,11 @@ void TInstaller::UninstallGroup(TXMLTag& group)
     RemoveStaleTemporaryFiles(folder);  // what a killed install left; it would keep the folder
     if (fileDeletion == DeleteListedFiles) {
         Report("Deleting files installed on %s", {folder});
-        for (int i = 0; i < group.SubTagCount(); ++i) {
-            TXMLTag& file = group.SubTag(i);
+        group.ForEachSubTag([&](TXMLTag& file) {
             if (file.Name() != FileElement)
                 RaiseUnsupportedSubtag(file, group);
             UninstallFile(file, folder);
-        }
+        });
     } else if (fileDeletion == DeleteAllFiles) {
         Report("Deleting all files from %s", {folder});
         DeleteFilesInFolder(folder);
