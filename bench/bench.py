@@ -80,8 +80,25 @@ def process_cpu(pid):
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
+def process_tree(pid):
+    """The process and every process it started that still runs, through each thread's children."""
+    found, todo = [], [pid]
+    while todo:
+        current = todo.pop()
+        found.append(current)
+        try:
+            for task in os.listdir(f"/proc/{current}/task"):
+                with open(f"/proc/{current}/task/{task}/children") as children:
+                    todo.extend(int(child) for child in children.read().split())
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return found
+
+
 class Sampler(threading.Thread):
-    """Peak anonymous and total resident memory of one process, sampled every few milliseconds."""
+    """Peak anonymous and total resident memory of one process and the processes it starts (an
+    uninstaller works in a copy of itself while the program started waits), summed over them and
+    sampled every few milliseconds."""
 
     def __init__(self, pid):
         super().__init__(daemon=True)
@@ -89,15 +106,19 @@ class Sampler(threading.Thread):
 
     def run(self):
         while not self.done:
-            try:
-                with open(f"/proc/{self.pid}/status") as status:
-                    for line in status:
-                        if line.startswith("RssAnon:"):
-                            self.anon = max(self.anon, int(line.split()[1]) * 1024)
-                        elif line.startswith("VmHWM:"):
-                            self.total = max(self.total, int(line.split()[1]) * 1024)
-            except (FileNotFoundError, ProcessLookupError):
-                return
+            anon = total = 0
+            for pid in process_tree(self.pid):
+                try:
+                    with open(f"/proc/{pid}/status") as status:
+                        for line in status:
+                            if line.startswith("RssAnon:"):
+                                anon += int(line.split()[1]) * 1024
+                            elif line.startswith("VmHWM:"):
+                                total += int(line.split()[1]) * 1024
+                except (FileNotFoundError, ProcessLookupError):
+                    if pid == self.pid:
+                        return
+            self.anon, self.total = max(self.anon, anon), max(self.total, total)
             time.sleep(0.005)
 
 
