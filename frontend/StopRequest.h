@@ -15,7 +15,8 @@ enum class TStopReason {
     EndOfInput,  // the input ended where an answer was needed
 };
 
-// Called once, on the thread that made the first request, so that the library learns of it.
+// Called once, on the thread that made the first request, so that the library learns of it
+// before anyone waiting for the request wakes up.
 using TStopListener = void (*)();
 
 // Console control events become stop requests by the user. For the closing of the console and
@@ -31,7 +32,7 @@ void IgnoreConsoleEvents();
 void RequestStop(TStopReason reason) noexcept;
 TStopReason StopReason() noexcept;
 
-// One line of the console's input, as ReadLine gives it; none when a stop was requested while
-// waiting (a reader left waiting on the input ends with the process). Input errors pass out
-// as EInOutError.
+// One line of the console's input, as ReadLine gives it; none when a stop was requested before
+// or while waiting, and then only once the listener has heard of it (a reader left waiting on the
+// input ends with the process). Input errors pass out as EInOutError.
 std::optional<std::string> ReadLineUnlessStopped(TConsole& console, std::size_t maxLength);
