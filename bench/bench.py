@@ -105,9 +105,14 @@ class Sampler(threading.Thread):
         self.pid, self.anon, self.total, self.done = pid, 0, 0, False
 
     def run(self):
+        tick = 0
         while not self.done:
+            # The processes change seldom; finding them costs more than reading their memory.
+            if tick % 10 == 0:
+                pids = process_tree(self.pid)
+            tick += 1
             anon = total = 0
-            for pid in process_tree(self.pid):
+            for pid in pids:
                 try:
                     with open(f"/proc/{pid}/status") as status:
                         for line in status:
