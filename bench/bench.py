@@ -80,36 +80,41 @@ def process_cpu(pid):
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
-def process_tree(pid):
-    """The process and every process it started that still runs, through each thread's children."""
-    found, todo = [], [pid]
-    while todo:
-        current = todo.pop()
-        found.append(current)
-        try:
-            for task in os.listdir(f"/proc/{current}/task"):
-                with open(f"/proc/{current}/task/{task}/children") as children:
-                    todo.extend(int(child) for child in children.read().split())
-        except (FileNotFoundError, ProcessLookupError):
-            pass
-    return found
+def running_pids():
+    return {int(name) for name in os.listdir("/proc") if name.isdigit()}
+
+
+def in_prefix(pid):
+    """Whether the process runs in the bench's own Wine prefix."""
+    try:
+        with open(f"/proc/{pid}/environ", "rb") as environ:
+            return f"WINEPREFIX={PREFIX}".encode() in environ.read().split(b"\0")
+    except OSError:
+        return False
 
 
 class Sampler(threading.Thread):
-    """Peak anonymous and total resident memory of one process and the processes it starts (an
-    uninstaller works in a copy of itself while the program started waits), summed over them and
-    sampled every few milliseconds."""
+    """Peak anonymous and total resident memory of one program and the Windows programs it starts
+    (an uninstaller works in a copy of itself while the program started waits), summed over them
+    and sampled every few milliseconds. Wine starts a program detached from its starter, so the
+    programs started are the processes of the bench's prefix that were not running before."""
 
-    def __init__(self, pid):
+    # Before: the processes running before the program started; None for a program that is no
+    # Windows program (the builder, the compressors), whose memory is its own alone.
+    def __init__(self, pid, before=None):
         super().__init__(daemon=True)
         self.pid, self.anon, self.total, self.done = pid, 0, 0, False
+        self.before = None if before is None else before | {pid}
 
     def run(self):
-        tick = 0
+        tick, pids = 0, [self.pid]
         while not self.done:
-            # The processes change seldom; finding them costs more than reading their memory.
-            if tick % 10 == 0:
-                pids = process_tree(self.pid)
+            # New processes are looked for less often than memory is read: listing them costs more.
+            if self.before is not None and tick % 10 == 0:
+                for pid in running_pids() - self.before:
+                    self.before.add(pid)
+                    if in_prefix(pid):
+                        pids.append(pid)
             tick += 1
             anon = total = 0
             for pid in pids:
@@ -130,10 +135,11 @@ class Sampler(threading.Thread):
 def measure(command, server, stdin_text="\r\n\r\n\r\n\r\n", cwd=None):
     """Runs one Windows program; returns wall, process CPU, server CPU, peak anon, peak total."""
     server_before = process_cpu(server.pid)
+    before = running_pids()
     start = time.monotonic()
     process = subprocess.Popen([WINE, *command], env=wine_env(), stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=cwd or WORK)
-    sampler = Sampler(process.pid)
+    sampler = Sampler(process.pid, before)
     sampler.start()
     process.stdin.write(stdin_text.encode())
     process.stdin.close()
