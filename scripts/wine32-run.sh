@@ -6,4 +6,4 @@ BUILD_DIR="$(cd "$1" && pwd)"; shift
 . "$(dirname "$0")/wine32-env.sh"
 prepare_wine_prefix32
 cd "$WINEPREFIX/drive_c/work"
-exec "$WINE" "$@"
+run_test_program "$@"
