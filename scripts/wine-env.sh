@@ -31,19 +31,3 @@ start_wineserver() {
 }
 stop_wineserver() { "$WINESERVER" -k >/dev/null 2>&1 || true; }
 
-# Runs a test program under Wine and passes its output and exit code on. Wine starts some of its
-# own programs on demand (the desktop process, the RPC service), and they take over the output
-# handles of the program that caused their start; they live on as long as any later test keeps
-# them busy. ctest waits for its output pipe to close, so a test whose output went straight there
-# would seem to run until those programs end, often past its time limit. The program writes into
-# a file of its own instead, printed once the program has ended.
-run_test_program() {
-  local output status
-  mkdir -p "$BUILD_DIR/test-output"
-  output="$(mktemp "$BUILD_DIR/test-output/run.XXXXXX")"
-  "$WINE" "$@" >"$output" 2>&1
-  status=$?
-  cat "$output"
-  rm -f "$output"
-  return "$status"
-}
