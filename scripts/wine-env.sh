@@ -30,4 +30,3 @@ start_wineserver() {
   "$WINE" cmd.exe /c exit >/dev/null 2>&1 || true
 }
 stop_wineserver() { "$WINESERVER" -k >/dev/null 2>&1 || true; }
-
