@@ -408,19 +408,26 @@ void TInstaller::RegisterUninstaller()
     TRegistry registry;
     registry.SetWatcher(&journal_);
     registry.SetRootKey(RegistrationRoot(script_.Root()));
+    // A key that cannot be opened shows as the first value that cannot be written.
     registry.OpenKey(RegistrationKey(), true);
-    registry.WriteString("DisplayName", script_.Root().GetParam(NameParam));
+    const auto writeString = [&registry](const char* name, const std::string& value) {
+        CheckValueWritten(registry.WriteString(name, value), name);
+    };
+    const auto writeInteger = [&registry](const char* name, int32_t value) {
+        CheckValueWritten(registry.WriteInteger(name, value), name);
+    };
+    writeString("DisplayName", script_.Root().GetParam(NameParam));
     // Unquoted, a path with blanks lets Windows try C:\Program.exe first.
     const std::string command = QuoteIfSpaced(InstallFolder() + UninstallerFileName);
-    registry.WriteString("UninstallString", command);
+    writeString("UninstallString", command);
     // What the system's list of installed programs shows besides the name. The quiet form is
     // the silent switch, which deployment tools read from here; the kit offers no change or
     // repair.
-    registry.WriteString("InstallLocation", RemoveTrailingBackslash(InstallFolder()));
-    registry.WriteInteger("EstimatedSize", static_cast<int32_t>(packagedSizeKB_));
-    registry.WriteInteger("NoModify", 1);
-    registry.WriteInteger("NoRepair", 1);
-    registry.WriteString("QuietUninstallString", command + " " + VarnelSilentSwitch);
+    writeString("InstallLocation", RemoveTrailingBackslash(InstallFolder()));
+    writeInteger("EstimatedSize", static_cast<int32_t>(packagedSizeKB_));
+    writeInteger("NoModify", 1);
+    writeInteger("NoRepair", 1);
+    writeString("QuietUninstallString", command + " " + VarnelSilentSwitch);
     WriteIdentity(registry);
 }
 
@@ -442,7 +449,8 @@ void TInstaller::WriteIdentity(TRegistry& registry)
     for (const auto& item : identity) {
         const std::string text = root.GetParam(item.Param);
         if (!text.empty()) {
-            registry.WriteString(item.Value, item.IsPath ? PathMacros->ExpandMacros(text) : text);
+            CheckValueWritten(registry.WriteString(item.Value, item.IsPath ? PathMacros->ExpandMacros(text) : text),
+                              item.Value);
         } else {
             // An earlier version's value would describe this one wrongly.
             journal_.ValueWriting(registry, item.Value);

@@ -175,14 +175,13 @@ void TInstaller::InstallRegData(TXMLTag& tag, TRegistry& registry, const std::st
             data = PathMacros->ExpandMacrosInText(data);
         else if (FlagIsOn(tag.GetParamAsInt(ExpMacrosParam)))
             data = PathMacros->ExpandMacros(data);
-        if (kind == KindString)
-            registry.WriteString(valueName, data);
-        else
-            registry.WriteExpandString(valueName, data);
+        CheckValueWritten(kind == KindString ? registry.WriteString(valueName, data)
+                                             : registry.WriteExpandString(valueName, data),
+                          valueName);
         break;
     }
     case KindInteger:
-        registry.WriteInteger(valueName, StrToInt(tag.Text()));
+        CheckValueWritten(registry.WriteInteger(valueName, StrToInt(tag.Text())), valueName);
         break;
     case KindBinary:
         WriteBinaryRegData(registry, valueName, tag.Text());
@@ -214,7 +213,7 @@ void TInstaller::WriteBinaryRegData(TRegistry& registry, const std::string& valu
     }
     if (count != byteCount)
         throw EInstallError(SBinaryDataLength);
-    registry.WriteBinaryData(valueName, bytes.data(), static_cast<uint32_t>(byteCount));
+    CheckValueWritten(registry.WriteBinaryData(valueName, bytes.data(), static_cast<uint32_t>(byteCount)), valueName);
 }
 
 void TInstaller::UninstallRegRootKey(TXMLTag& tag)

@@ -9,20 +9,6 @@
 
 #include "Exception.h"
 
-// A failed console read or write, or a failed write of a file that the front ends extract.
-// It carries the operating system's error code, which the front ends turn into their exit code.
-class EInOutError : public Exception {
-public:
-    EInOutError(const std::string& message, DWORD errorCode) : Exception(message), errorCode_(errorCode) {}
-    DWORD ErrorCode() const { return errorCode_; }
-
-private:
-    DWORD errorCode_;
-};
-
-// The error code of a write that stored fewer bytes than asked.
-constexpr DWORD ShortWriteErrorCode = 101;
-
 class TConsole {
 public:
     // Receives every byte written and every line read, as the console shows them.

@@ -29,9 +29,10 @@ TEnvironmentKey::TEnvironmentKey(bool system)
 {
     const HKEY root = system ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     const std::wstring path = WideText(system ? SystemKey : UserKey);
-    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                        nullptr, key_.put(), nullptr) != ERROR_SUCCESS)
-        throw ERegistryException(FormatText(SCantOpenRegKey, {Name(system)}));
+    const LONG status = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key_.put(), nullptr);
+    if (status != ERROR_SUCCESS)
+        throw ERegistryException(FormatText(SCantOpenRegKey, {Name(system)}), static_cast<uint32_t>(status));
 }
 
 std::string TEnvironmentKey::Name(bool system)

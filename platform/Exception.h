@@ -1,18 +1,25 @@
 // The root of every error the system raises, and the run-time error kinds built on it.
-// An error carries only its message text: the message is what reaches the user.
+// An error carries its message text, which is what reaches the user, and, when a system call's
+// failure raised it, that call's error code.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string message) : message_(std::move(message)) {}
+    // errorCode is the failed call's GetLastError value or returned status; 0 for an error that
+    // no system call reported (bad input, a broken rule of the script).
+    explicit Exception(std::string message, uint32_t errorCode = 0)
+        : message_(std::move(message)), errorCode_(errorCode) {}
     const std::string& Message() const noexcept { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
+    uint32_t ErrorCode() const noexcept { return errorCode_; }
 
 private:
     std::string message_;
+    uint32_t errorCode_;
 };
 
 // Run-time error kinds. Each adds nothing but its name, so callers may tell them apart.
@@ -25,6 +32,12 @@ class EFCreateError : public EStreamError { public: using EStreamError::EStreamE
 class EReadError : public EStreamError { public: using EStreamError::EStreamError; };
 class EWriteError : public EStreamError { public: using EStreamError::EStreamError; };
 class EOutOfMemory : public Exception { public: using Exception::Exception; };
+// A failed console read or write, or a failed write of a file that the front ends extract. Its
+// error code becomes the front ends' exit code.
+class EInOutError : public Exception { public: using Exception::Exception; };
+
+// The error code of a write that stored fewer bytes than asked.
+constexpr uint32_t ShortWriteErrorCode = 101;
 
 extern const char* const SOutOfMemory;  // "Out of memory"
 

@@ -32,10 +32,16 @@ TFileStream::TFileStream(const std::string& fileName, Mode mode)
     if (mode == Mode::OpenRead) {
         file_.reset(CreateFileA(fileName.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file_) throw EFOpenError(FormatText(SFOpenError, {fileName}));
+        if (!file_) {
+            const DWORD error = GetLastError();  // before the message's allocations
+            throw EFOpenError(FormatText(SFOpenError, {fileName}), error);
+        }
     } else {
         file_ = CreateReplacing(fileName);
-        if (!file_) throw EFCreateError(FormatText(SFCreateError, {fileName}));
+        if (!file_) {
+            const DWORD error = GetLastError();
+            throw EFCreateError(FormatText(SFCreateError, {fileName}), error);
+        }
     }
 }
 

@@ -119,33 +119,37 @@ void TRegistry::CloseKey()
     currentPath_.clear();
 }
 
-void TRegistry::WriteValue(const std::string& name, DWORD type, const void* data, DWORD size)
+void CheckValueWritten(LONG status, const std::string& name)
 {
-    if (currentKey_ && watcher_) watcher_->ValueWriting(*this, name);
-    if (!currentKey_ ||
-        RegSetValueExA(currentKey_.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size) !=
-            ERROR_SUCCESS)
-        throw ERegistryException(FormatText(SRegSetDataFailed, {name}));
+    if (status != ERROR_SUCCESS)
+        throw ERegistryException(FormatText(SRegSetDataFailed, {name}), static_cast<uint32_t>(status));
 }
 
-void TRegistry::WriteString(const std::string& name, const std::string& value)
+LONG TRegistry::WriteValue(const std::string& name, DWORD type, const void* data, DWORD size)
 {
-    WriteValue(name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
+    if (!currentKey_) return ERROR_INVALID_HANDLE;
+    if (watcher_) watcher_->ValueWriting(*this, name);
+    return RegSetValueExA(currentKey_.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
 }
 
-void TRegistry::WriteExpandString(const std::string& name, const std::string& value)
+LONG TRegistry::WriteString(const std::string& name, const std::string& value)
 {
-    WriteValue(name, REG_EXPAND_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
+    return WriteValue(name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
 }
 
-void TRegistry::WriteInteger(const std::string& name, int32_t value)
+LONG TRegistry::WriteExpandString(const std::string& name, const std::string& value)
 {
-    WriteValue(name, REG_DWORD, &value, sizeof value);
+    return WriteValue(name, REG_EXPAND_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
 }
 
-void TRegistry::WriteBinaryData(const std::string& name, const void* data, uint32_t size)
+LONG TRegistry::WriteInteger(const std::string& name, int32_t value)
 {
-    WriteValue(name, REG_BINARY, data, size);
+    return WriteValue(name, REG_DWORD, &value, sizeof value);
+}
+
+LONG TRegistry::WriteBinaryData(const std::string& name, const void* data, uint32_t size)
+{
+    return WriteValue(name, REG_BINARY, data, size);
 }
 
 bool TRegistry::ReadValue(const std::string& name, uint32_t& type, std::vector<uint8_t>& data) const

@@ -10,6 +10,10 @@
 
 class ERegistryException : public Exception { public: using Exception::Exception; };
 
+// Raises ERegistryException "Failed to set data for '<name>'", with status as its error code,
+// unless status is ERROR_SUCCESS: for callers to whom a value not written ends the work.
+void CheckValueWritten(LONG status, const std::string& name);
+
 class TRegistry;
 
 // Told of the changes a registry object makes, so that they can be undone: a key is reported
@@ -21,6 +25,8 @@ public:
     virtual void ValueWriting(TRegistry& registry, const std::string& name) = 0;
 };
 
+// Every method reports a failure in its result and raises nothing of its own; the caller decides
+// what a failure means. Only a watcher's exception passes through.
 class TRegistry {
 public:
     // Root key HKEY_CURRENT_USER, no key open.
@@ -45,12 +51,13 @@ public:
     bool HasOpenKey() const { return static_cast<bool>(currentKey_); }
     const std::string& CurrentPath() const { return currentPath_; }
 
-    // Set a value of the open key; an empty name is the key's default value.
-    // Raise "Failed to set data for '%s'" when the system refuses.
-    void WriteString(const std::string& name, const std::string& value);
-    void WriteExpandString(const std::string& name, const std::string& value);
-    void WriteInteger(const std::string& name, int32_t value);
-    void WriteBinaryData(const std::string& name, const void* data, uint32_t size);
+    // Set a value of the open key (RegSetValueExA); an empty name is the key's default value.
+    // The result is the system's status, ERROR_SUCCESS when the value is written;
+    // ERROR_INVALID_HANDLE when no key is open.
+    [[nodiscard]] LONG WriteString(const std::string& name, const std::string& value);
+    [[nodiscard]] LONG WriteExpandString(const std::string& name, const std::string& value);
+    [[nodiscard]] LONG WriteInteger(const std::string& name, int32_t value);
+    [[nodiscard]] LONG WriteBinaryData(const std::string& name, const void* data, uint32_t size);
 
     // The type and data of a value of the open key; false when it is missing or unreadable.
     bool ReadValue(const std::string& name, uint32_t& type, std::vector<uint8_t>& data) const;
@@ -64,7 +71,7 @@ public:
 
 private:
     HKEY StartKey(const std::string& path, std::string& relative) const;
-    void WriteValue(const std::string& name, DWORD type, const void* data, DWORD size);
+    LONG WriteValue(const std::string& name, DWORD type, const void* data, DWORD size);
     LONG CreateKeyLevels(HKEY start, const std::string& basePath, const std::string& relative, UniqueHKey& opened);
 
     HKEY rootKey_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <cstdint>
 #include <string>
 
 #include "Exception.h"
@@ -35,6 +38,7 @@ TEST(FileStream, FailuresCarryTheExactMessages)
         FAIL() << "no error";
     } catch (const EFOpenError& e) {
         EXPECT_EQ(e.Message(), "Cannot open file " + missing);
+        EXPECT_EQ(e.ErrorCode(), static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
     }
     const std::string impossible = scratch / "no\\such\\folder.bin";
     try {
@@ -42,6 +46,7 @@ TEST(FileStream, FailuresCarryTheExactMessages)
         FAIL() << "no error";
     } catch (const EFCreateError& e) {
         EXPECT_EQ(e.Message(), "Cannot create file " + impossible);
+        EXPECT_EQ(e.ErrorCode(), static_cast<uint32_t>(ERROR_PATH_NOT_FOUND));
     }
 }
 
