@@ -16,7 +16,7 @@ const char* const KeyPath = "Software\\VarnelPlatformRegistryTest";
 const int32_t CurrentUser = static_cast<int32_t>(0x80000001u);
 }
 
-TEST(Registry, WritesReturnTheSystemsStatusAndRaiseNothing)
+TEST(RegistryObject, WritesReturnTheSystemsStatusAndRaiseNothing)
 {
     const ScratchKey scratch(HKEY_CURRENT_USER, KeyPath);
     TRegistry registry;
@@ -41,7 +41,7 @@ TEST(Registry, WritesReturnTheSystemsStatusAndRaiseNothing)
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + sizeof bytes), data);
 }
 
-TEST(Registry, ValueNotWrittenRaisesTheMessageWithTheStatusAsItsCode)
+TEST(RegistryObject, ValueNotWrittenRaisesTheMessageWithTheStatusAsItsCode)
 {
     EXPECT_NO_THROW(CheckValueWritten(ERROR_SUCCESS, "Name"));
     for (const LONG status : {ERROR_ACCESS_DENIED, ERROR_INVALID_HANDLE}) {
