@@ -122,10 +122,9 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
     return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
 }
 
-void CheckOutNotAnInput(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs)
+void CheckOutNotAnInput(const std::filesystem::path& out, const std::filesystem::path& input)
 {
-    for (const std::filesystem::path& input : inputs)
-        if (SameFile(out, input)) throw EPackaging(FormatText(SOverwritesInput, {out.string(), input.string()}));
+    if (SameFile(out, input)) throw EPackaging(FormatText(SOverwritesInput, {out.string(), input.string()}));
 }
 
 void CheckOutFolder(const std::filesystem::path& out)
@@ -168,9 +167,8 @@ void Build(const TCommandLine& line)
     CheckOutFolder(out);
     TProjectBuilder builder(project, Option(line, "--base-dir", false));
     builder.Load();
-    std::vector<std::filesystem::path> inputs = {project, stub, library};
-    for (const std::filesystem::path& source : builder.SourceFiles()) inputs.push_back(source);
-    CheckOutNotAnInput(out, inputs);
+    for (const std::filesystem::path& input : {project, stub, library}) CheckOutNotAnInput(out, input);
+    builder.ForEachSource([&out](const std::filesystem::path& source) { CheckOutNotAnInput(out, source); });
     const TPeImage stubImage = TPeImage::Load(stub);
     TPackageWriter::CheckStub(stubImage);
     const TPeImage libraryImage = TPeImage::Open(library);
@@ -187,10 +185,13 @@ void Build(const TCommandLine& line)
         progress.Finish();
     }
     // A package for one user asks for no administrator rights; every other keeps the stub's manifest.
-    TPackageWriter::Write(stub, library, TResourceData::InFile(blob.Path(), 0, uint32_t(builder.BlobSize())),
-                          builder.Script(), out,
-                          builder.IsPerUser() ? TExecutionLevel::AsInvoker : TExecutionLevel::AsStub);
-    std::cout << "Built " << out.string() << " (" << builder.SourceFiles().size() << " files, "
+    const TExecutionLevel level = builder.IsPerUser() ? TExecutionLevel::AsInvoker : TExecutionLevel::AsStub;
+    const size_t sourceCount = builder.SourceCount();
+    const std::string script = builder.Script();
+    builder.ReleaseScript();  // a tree of every file, no longer needed beside the package's copies
+    TPackageWriter::Write(stub, library, TResourceData::InFile(blob.Path(), 0, uint32_t(builder.BlobSize())), script,
+                          out, level);
+    std::cout << "Built " << out.string() << " (" << sourceCount << " files, "
               << builder.BlobSize() << " bytes of packed files, " << std::filesystem::file_size(out)
               << " bytes in all)\n";
 }
