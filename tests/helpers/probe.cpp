@@ -17,6 +17,9 @@
 //   load=<name>           loads the DLL <name> through the system's usual search, which begins
 //                         with the program's own folder, as a program that does not limit its
 //                         DLL search would.
+//   at-restart=<file>     asks for <file>'s removal at the next restart (the kit's own
+//                         RemoveAtRestart), for tests of changes to that list from several
+//                         programs at once.
 // Any other argument is ignored, so a test may add arguments only to see them recorded.
 #include <windows.h>
 
@@ -24,6 +27,7 @@
 #include <cstring>
 #include <string>
 
+#include "FileSystem.h"
 #include "HelperRecord.h"
 
 namespace {
@@ -72,6 +76,8 @@ int main(int argc, char** argv)
             PauseWhileFileExists(value);
         } else if (name == "load") {
             LoadLibraryA(value.c_str());
+        } else if (name == "at-restart") {
+            RemoveAtRestart(value);
         }
     }
     const std::string record = Environment("PROBE_RECORD");
