@@ -134,7 +134,7 @@ inline constexpr const char* ScriptErrorMessages[] = {
     SValueNotQuoted, SOpeningTagExpected, STagExpected, SUnexpectedEndOfFile, SClosingTagMismatch,
     STagsNestedTooDeeply,
     // the vocabulary and its values
-    SInvalidVersion, SUnsupportedSubtag, SInvalidInteger, SInvalidMacro, SMacroLoopsBack, SMacroNoFolder,
+    SInvalidVersion, SUnsupportedSubtag, SInvalidInteger, SInvalidMacro, SMacroNoFolder,
     SNoRegistrationId, SBadDisplayVersion, SFolderTooLong,
     // folders and files
     SCantEditPath, SInstallFolderNotFull, SNotFullPath, SNameOutsideFolder, SFolderNotOwned, SInvalidOverwrite,
