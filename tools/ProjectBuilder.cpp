@@ -58,9 +58,8 @@ void TProjectBuilder::Build()
 
 void TProjectBuilder::Load()
 {
-    const Bytes bytes = ReadFileBytes(projectFile_);
     TProjectLoader loader(projectFile_.string(), baseFolder_);
-    const bool loaded = loader.Load(std::string(bytes.begin(), bytes.end()), script_);
+    const bool loaded = loader.Load(ReadFileText(projectFile_), script_);
     for (const TFinding& finding : loader.Findings())
         if (finding.Severity == TSeverity::Error) throw EPackaging(FormatFinding(finding));
     if (!loaded) throw EPackaging(FormatText("Cannot read %s", {projectFile_.string()}));

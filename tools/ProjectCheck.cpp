@@ -839,13 +839,13 @@ TProjectCheck::TProjectCheck(const std::filesystem::path& projectFile, const std
 
 std::vector<TFinding> TProjectCheck::Run()
 {
-    Bytes bytes;
+    std::string text;
     try {
-        bytes = ReadFileBytes(projectFile_);
+        text = ReadFileText(projectFile_);
     } catch (const Exception& error) {
         return {{TSeverity::Error, projectFile_.string(), 0, "", error.Message()}};
     }
-    return RunOn(std::string(bytes.begin(), bytes.end()));
+    return RunOn(text);
 }
 
 std::vector<TFinding> TProjectCheck::RunOn(const std::string& markup)

@@ -1,10 +1,11 @@
 #include "ProjectLoader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 #include "Format.h"
-#include "MemoryStream.h"
+#include "Stream.h"
 #include "PackageFormat.h"
 #include "ProjectText.h"
 #include "ScriptSchema.h"
@@ -12,6 +13,32 @@
 using namespace ScriptSchema;
 
 namespace {
+
+// Reads a text in place: a project of many files is megabytes, which a memory stream would copy.
+class TTextReader : public TStream {
+public:
+    explicit TTextReader(const std::string& text) : text_(text) {}
+    int32_t Read(void* buffer, int32_t count) override
+    {
+        const int64_t available = int64_t(text_.size()) - position_;
+        if (count <= 0 || available <= 0) return 0;
+        const int32_t taken = int32_t(std::min<int64_t>(count, available));
+        std::memcpy(buffer, text_.data() + position_, size_t(taken));
+        position_ += taken;
+        return taken;
+    }
+    int32_t Write(const void*, int32_t) override { return 0; }
+    int64_t Seek(int64_t offset, SeekOrigin origin) override
+    {
+        const int64_t base = origin == SeekOrigin::Current ? position_ : origin == SeekOrigin::End ? int64_t(text_.size()) : 0;
+        position_ = std::max<int64_t>(0, base + offset);
+        return position_;
+    }
+
+private:
+    const std::string& text_;
+    int64_t position_ = 0;
+};
 
 // The findings' texts, in one place.
 const char* const SUtf16 = "the project is UTF-16 text; save it as UTF-8 or in the ANSI code page";
@@ -157,7 +184,7 @@ bool TProjectLoader::Load(const std::string& bytes, TXMLFile& script)
     FindForeignConstructs(text.Markup);
     if (!findings_.empty()) return false;
     try {
-        TMemoryStream stream(text.Markup);
+        TTextReader stream(text.Markup);
         script.LoadFromStream(stream);
     } catch (const EMarkupError& error) {
         Error(error.Line(), "", error.Message());
