@@ -18,8 +18,6 @@ const char* const SInstallTitle = "Pakvane Install Program v2";
 const char* const SLibraryAbsent = "Installation library not present";
 const char* const SDataAbsent = "No files to install are present";
 const char* const SScriptAbsent = "No installation information found";
-const char* const SCannotLoadLibrary = "Can't load installation DLL";
-const char* const SCannotCallLibrary = "Can't call into installation DLL";
 
 namespace {
 const char* const SFatalPrefix = "INSTALL FAILED: ";

@@ -16,8 +16,6 @@ extern const char* const SInstallTitle;         // "Pakvane Install Program v2"
 extern const char* const SLibraryAbsent;        // "Installation library not present"
 extern const char* const SDataAbsent;           // "No files to install are present"
 extern const char* const SScriptAbsent;         // "No installation information found"
-extern const char* const SCannotLoadLibrary;    // "Can't load installation DLL"
-extern const char* const SCannotCallLibrary;    // "Can't call into installation DLL"
 
 class TInstallProgram {
 public:

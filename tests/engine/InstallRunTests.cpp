@@ -23,7 +23,7 @@ using ErrorStr = ScriptFixture;
 
 TEST_F(InstallRun, ChoosesTheFolderByInstpathedit)
 {
-    const std::string windows = WindowsFolder();
+    const std::string windows = WindowsDirectory();
     struct Case {
         const char* edit;
         const char* supplied;
@@ -517,6 +517,7 @@ TEST_F(InstallRun, UninstallScriptIsTheScriptAsRead)
     const std::string folder = scratch / "Copy Dir";
     const std::string id = "VarnelScriptCopy";
     const ScratchKey values(HKEY_CURRENT_USER, "Software\\VarnelScriptCopy");
+    const ScratchKey registration(HKEY_LOCAL_MACHINE, std::string(UninstallKey) + id);
     BlobBuilder blob;
     const int32_t text = blob.AddStored("text");
     const std::string pos = std::to_string(text);
@@ -574,7 +575,7 @@ TEST_F(InstallRun, UninstallScriptIsTheScriptAsRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         RemoveTree(folder);
-        DeleteRegistryTree(HKEY_LOCAL_MACHINE, std::string(UninstallKey) + id);
+        registration.Delete();
         CreateDirectoryA(folder.c_str(), nullptr);
         if (!c.before.empty()) {
             WriteScript(Qiv(root, c.before), blob.Bytes());
@@ -584,6 +585,30 @@ TEST_F(InstallRun, UninstallScriptIsTheScriptAsRead)
         ASSERT_EQ(RunInstall(folder), c.fails ? VarnelFalse : VarnelTrue) << lib.ErrorStr();
         EXPECT_EQ(ReadWholeFile(folder + "\\UnInstall.xml"), rootOut + c.expected + "</qiv>\r\n");
     }
-    RemoveTree(folder);
-    DeleteRegistryTree(HKEY_LOCAL_MACHINE, std::string(UninstallKey) + id);
+}
+
+// The run reads the groups' files from its script while it runs; a script that is itself the
+// uninstall script the run replaces (run again from the installation folder) is read to its end
+// first and closed before its successor takes its place.
+TEST_F(InstallRun, ScriptThatTheRunReplacesIsReadWhole)
+{
+    const std::string folder = scratch / "Again";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    BlobBuilder blob;
+    const int32_t text = blob.AddStored("text");
+    std::string files;
+    for (int i = 0; i < 300; ++i) files += FileTag(text, 4, "f" + std::to_string(i) + ".txt");
+    WriteScript(Qiv("version=\"205\" id=\"VarnelReadWhole\" name=\"Again\" instpathedit=\"1\" uninstall=\"1\"",
+                    "<group path=\"[Install Path]\" filedeletion=\"1\">\r\n" + files + "</group>\r\n"),
+                blob.Bytes());
+    ASSERT_EQ(RunInstall(folder), VarnelTrue) << lib.ErrorStr();
+    const std::string uninstallScript = folder + "\\UnInstall.xml";
+    const std::string first = ReadWholeFile(uninstallScript);
+
+    VarnelLibrary::messages.clear();
+    ASSERT_EQ(lib.Install(uninstallScript.c_str(), data.c_str(), folder.c_str()), VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(ReadWholeFile(uninstallScript), first);
+    EXPECT_EQ(FolderEntries(folder).size(), 302u);  // the files, the script and the library
+    ASSERT_EQ(lib.UnInstall(uninstallScript.c_str()), VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"Varnel.dll"});
 }

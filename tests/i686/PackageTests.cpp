@@ -72,13 +72,20 @@ void ExpectUninstalled(const std::string& folder)
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, ComServer32ClassKey));
 }
 
+// The case starts without the project's keys and its COM class, and leaves none, whether it
+// passes or not.
+class Package : public ::testing::Test {
+protected:
+    void SetUp() override { RemoveProjectState(); }
+    void TearDown() override { RemoveProjectState(); }
+};
+
 }  // namespace
 
-TEST(Package, InstallsIntoTheTypedFolderAndUninstallsCompletely)
+TEST_F(Package, InstallsIntoTheTypedFolderAndUninstallsCompletely)
 {
     ScratchFolder scratch;
     const std::string typed = scratch / "Typed Folder";
-    RemoveProjectState();
 
     // The answer at the folder prompt, then return at the closing prompt.
     const TProgramRun install = RunProgram(Quoted(PackageFolder() + "\\VarnelI686Setup.exe"), typed + "\r\n\r\n");
@@ -90,5 +97,4 @@ TEST(Package, InstallsIntoTheTypedFolderAndUninstallsCompletely)
     const TProgramRun uninstall = RunProgram(Quoted(typed + "\\UnInstall.exe"), "\r\n");
     EXPECT_EQ(0u, uninstall.ExitCode) << uninstall.Output << uninstall.ErrorOutput;
     ExpectUninstalled(typed);
-    RemoveProjectState();
 }
