@@ -7,6 +7,8 @@
 #include <exception>
 #include <string>
 
+#include "PlatformMessages.h"
+
 class Exception : public std::exception {
 public:
     // errorCode is the failed call's GetLastError value or returned status; 0 for an error that
@@ -39,7 +41,6 @@ class EInOutError : public Exception { public: using Exception::Exception; };
 // The error code of a write that stored fewer bytes than asked.
 constexpr uint32_t ShortWriteErrorCode = 101;
 
-extern const char* const SOutOfMemory;  // "Out of memory"
 
 // Raises EAssertionFailed "Assertion failure (<source file>, line <n>)".
 [[noreturn]] void AssertionFailed(const char* sourceFile, int line);
