@@ -14,7 +14,7 @@
 #include "ProjectText.h"
 
 namespace {
-std::string Decimal(int32_t value) { return std::to_string(value); }
+std::string Decimal(int64_t value) { return std::to_string(value); }
 }
 
 TProjectBuilder::TProjectBuilder(const std::filesystem::path& projectFile,
