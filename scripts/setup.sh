@@ -11,6 +11,8 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 libz-mingw-w64-dev
   wine wine64 googletest xvfb xauth xdotool imagemagick
   clang-14 libclang-rt-14-dev python3
+  # The signed-package test makes its certificate and signs with these.
+  osslsigncode openssl
 )
 # Without the preloader Wine's 32-bit start spins for minutes under the emulator and fails.
 i386_packages=(wine32:i386 wine32-preloader:i386)

@@ -46,6 +46,11 @@ constexpr uint32_t PageSize = 4096;
 // Enough for the headers and section table of any image the builder meets.
 constexpr size_t HeadersReadSize = 64 * 1024;
 constexpr uint32_t InitializedData = 0x00000040;
+// Signatures are padded to 8 bytes at the end of the file.
+constexpr uint32_t CertificateAlignment = 8;
+const char* const SMisplacedCertificates =
+    "%s has a certificate table that is not at the end of the file, so its signature cannot be "
+    "removed: give an unsigned copy";
 constexpr uint32_t MemoryRead = 0x40000000;
 
 uint32_t AlignUp(uint64_t value, uint32_t alignment)
@@ -297,6 +302,7 @@ void TPeImage::PlaceResourceSection(uint32_t sectionSize)
     const int replaced = ReplaceableResourceSection();
     const uint32_t rva = NextResourceRva();
     const uint32_t header = replaced >= 0 ? sections_[size_t(replaced)].HeaderOffset : AddSectionHeader();
+    DropCertificateTable();
     const uint32_t rawOffset = RawDataOffset(replaced);
     data_.resize(rawOffset, 0);
     const char name[8] = {'.', 'r', 's', 'r', 'c', 0, 0, 0};
@@ -309,13 +315,44 @@ void TPeImage::PlaceResourceSection(uint32_t sectionSize)
     Write32(header + 36, InitializedData | MemoryRead);
     Write32(DataDirectoryOffset(ResourceDirectoryIndex), rva);
     Write32(DataDirectoryOffset(ResourceDirectoryIndex) + 4, sectionSize);
-    if (directoryCount_ > CertificateDirectoryIndex) {
-        Write32(DataDirectoryOffset(CertificateDirectoryIndex), 0);
-        Write32(DataDirectoryOffset(CertificateDirectoryIndex) + 4, 0);
-    }
     Write32(optionalOffset_ + OptCheckSum, 0);
     ParseSections();
     UpdateImageSizes();
+}
+
+TDataDirectory TPeImage::CertificateTable() const
+{
+    TDataDirectory table;
+    if (directoryCount_ <= CertificateDirectoryIndex) return table;
+    table.Rva = Read32(DataDirectoryOffset(CertificateDirectoryIndex));
+    table.Size = Read32(DataDirectoryOffset(CertificateDirectoryIndex) + 4);
+    return table;
+}
+
+// A signature covers the whole file as it was signed, so the changed file's is void. Its table
+// is not mapped: the directory entry gives a file offset, and signing tools append the table at
+// the end of the file, past every section. Cutting the file there leaves it as it was before it
+// was signed. A table anywhere else cannot be removed without losing what follows it.
+void TPeImage::DropCertificateTable()
+{
+    const TDataDirectory table = CertificateTable();
+    if (table.Rva == 0 && table.Size == 0) return;
+    const uint64_t end = uint64_t(table.Rva) + table.Size;
+    if (table.Rva < ContentEnd() || end > data_.size() || AlignUp(end, CertificateAlignment) < data_.size())
+        Fail(SMisplacedCertificates);
+    data_.resize(table.Rva);
+    Write32(DataDirectoryOffset(CertificateDirectoryIndex), 0);
+    Write32(DataDirectoryOffset(CertificateDirectoryIndex) + 4, 0);
+}
+
+// Where the headers and the sections' data end in the file.
+uint64_t TPeImage::ContentEnd() const
+{
+    uint64_t end = Read32(optionalOffset_ + OptHeadersSize);
+    for (const Section& section : sections_)
+        if (section.PointerToRawData != 0)
+            end = std::max<uint64_t>(end, uint64_t(section.PointerToRawData) + section.SizeOfRawData);
+    return end;
 }
 
 uint32_t TPeImage::ResourceRawOffset() const

@@ -49,14 +49,18 @@ public:
     // it is the last section in memory (it is then replaced), else past the end of the image.
     uint32_t NextResourceRva() const;
     // Describes a resource section of sectionSize bytes at NextResourceRva() in the headers and
-    // points the resource directory at it: section count, image sizes, and a certificate table
-    // is dropped (the signature no longer holds). The image's bytes end where the section's
+    // points the resource directory at it: section count, image sizes, and a signature is
+    // removed, its certificate table cut from the file's end and its directory entry cleared
+    // (raises EPackaging when the table lies elsewhere). The image's bytes end where the section's
     // data is to begin, at a page boundary of the file, so that the loader can map the section
     // instead of reading it; the caller writes the section there and then the checksum.
     void PlaceResourceSection(uint32_t sectionSize);
     // Where the section's data begins in the file, and how many bytes it occupies there.
     uint32_t ResourceRawOffset() const;
     uint32_t ResourceRawSize(uint32_t sectionSize) const;
+    // The certificate table (a signature) as the data directory records it: a file offset, not
+    // an address, and its size; both 0 when the file is not signed.
+    TDataDirectory CertificateTable() const;
     // Where the header checksum lies in the file.
     size_t ChecksumOffset() const;
 
@@ -86,6 +90,8 @@ private:
     uint32_t AddSectionHeader();
     uint32_t RawDataOffset(int replaced) const;
     void UpdateImageSizes();
+    void DropCertificateTable();
+    uint64_t ContentEnd() const;
 
     Bytes data_;
     std::string name_;

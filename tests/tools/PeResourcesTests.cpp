@@ -2,6 +2,7 @@
 // PE32+ and PE32) and as the builder's own reader parses them, hand-made images included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <windows.h>
@@ -80,6 +81,35 @@ void ExpectPayloadsParsed(const TPeImage& package)
     EXPECT_EQ(*Payload(tree, PackageFormat::LibraryResource), Library);
     EXPECT_EQ(*Payload(tree, PackageFormat::BlobResource), Blob);
     EXPECT_EQ(AsText(*Payload(tree, PackageFormat::ScriptResource)), Script);
+}
+
+// The bytes a signing tool appends: the certificate table at the end of the file, which is first
+// padded to 8 bytes, and the certificate directory entry giving its file offset and size. The
+// table's length is no multiple of 8, so that the padding after it shows.
+const std::string CertificateTable = "a certificate table that no package may keep, ever....";
+
+size_t CertificateEntry(const Bytes& image)
+{
+    const size_t optional = Get32(image, 0x3C) + 24;
+    const bool pe32Plus = image.at(optional) == 0x0B && image.at(optional + 1) == 0x02;
+    return optional + (pe32Plus ? 112 : 96) + 4 * 8;
+}
+
+// bytesAfter: zeros after the table, which a tool writes to end the file at 8 bytes.
+Bytes Signed(Bytes image, size_t bytesAfter = 0)
+{
+    const size_t at = (image.size() + 7) / 8 * 8;
+    image.resize(at, 0);
+    image.insert(image.end(), CertificateTable.begin(), CertificateTable.end());
+    image.resize(image.size() + bytesAfter, 0);
+    Put32(image, CertificateEntry(image), uint32_t(at));
+    Put32(image, CertificateEntry(image) + 4, uint32_t(CertificateTable.size()));
+    return image;
+}
+
+bool HoldsCertificateTable(const Bytes& image)
+{
+    return std::search(image.begin(), image.end(), CertificateTable.begin(), CertificateTable.end()) != image.end();
 }
 
 }
@@ -233,6 +263,44 @@ TEST(PeResources, HandMadeImagesWithoutResources)
     }
 }
 
+// A signed stub gives an unsigned package: the old signature would no longer hold, and a table
+// left in the file would be signed over or taken for the package's own. The file ends with the
+// resource section, its checksum is right, and the package still starts.
+TEST(PeResources, StubSignatureIsCutFromThePackage)
+{
+    struct Case {
+        const char* description;
+        Bytes stub;
+        bool runs;
+    };
+    const std::vector<Case> cases = {
+        {"PE32", Signed(MinimalImage(false, 2)), false},
+        {"PE32+", Signed(MinimalImage(true, 2)), false},
+        {"PE32+ file padded to 8 bytes after the table", Signed(MinimalImage(true, 1), 2), false},
+        {"builder stub", Signed(ReadFileBytes(StubPath("builder_stub.exe"))), true},
+    };
+    ScratchFolder scratch;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.description);
+        ASSERT_TRUE(HoldsCertificateTable(test.stub));
+        const TPeImage package = TPackageWriter::Attach(TPeImage(test.stub, "signed.exe"), Library, Blob, Script);
+        EXPECT_EQ(package.CertificateTable().Rva, 0u);
+        EXPECT_EQ(package.CertificateTable().Size, 0u);
+        EXPECT_FALSE(HoldsCertificateTable(package.Data()));
+        EXPECT_EQ(package.Data().size(),
+                  package.ResourceRawOffset() + package.ResourceRawSize(package.ResourceDirectory().Size));
+        ExpectPayloadsParsed(package);
+        if (!test.runs) continue;
+        const std::string file = scratch / "Package.exe";
+        Save(package, file);
+        EXPECT_EQ(RunProgram(Quoted(file)).ExitCode, 7u);
+        DWORD headerSum = 0;
+        DWORD computedSum = 0;
+        ASSERT_EQ(MapFileAndCheckSumA(file.c_str(), &headerSum, &computedSum), DWORD(CHECKSUM_SUCCESS));
+        EXPECT_EQ(headerSum, computedSum);
+    }
+}
+
 TEST(PeResources, Errors)
 {
     ScratchFolder scratch;
@@ -244,12 +312,27 @@ TEST(PeResources, Errors)
     Bytes badDirectory = MinimalImage(false, 1);
     Put32(badDirectory, 0x40 + 24 + 96 + 16, 0x7000);  // resources at an address of no section
     Put32(badDirectory, 0x40 + 24 + 96 + 20, 0x100);
+    // Certificate tables a signing tool does not write: followed by other bytes, overlapping the
+    // sections, reaching past the end of the file.
+    const Bytes trailed = Signed(MinimalImage(true, 1), 10);
+    Bytes overlapping = Signed(MinimalImage(true, 1));
+    Put32(overlapping, CertificateEntry(overlapping), FixtureHeadersSize + 0x100);
+    Bytes overlong = Signed(MinimalImage(false, 1));
+    Put32(overlong, CertificateEntry(overlong) + 4, uint32_t(CertificateTable.size() + 8));
+    const std::string unremovable = " has a certificate table that is not at the end of the file, so its signature "
+                                    "cannot be removed: give an unsigned copy";
+    auto attach = [](const Bytes& image) {
+        return [image] { TPackageWriter::Attach(TPeImage(image, "signed.exe"), Library, Blob, Script); };
+    };
     struct Case {
         const char* description;
         std::function<void()> action;
         std::string message;
     };
     const std::vector<Case> cases = {
+        {"certificate table followed by other bytes", attach(trailed), "signed.exe" + unremovable},
+        {"certificate table inside the sections", attach(overlapping), "signed.exe" + unremovable},
+        {"certificate table past the end of the file", attach(overlong), "signed.exe" + unremovable},
         {"missing file", [&] { TPeImage::Load(scratch / "none.exe"); }, "Cannot read file " + scratch / "none.exe"},
         {"text file", [&] { TPeImage::Load(scratch / "text.exe"); }, scratch / "text.exe" + " is not a PE file"},
         {"no PE signature", [&] { TPeImage(mzOnly, "mz.exe"); }, "mz.exe is not a PE file"},
