@@ -157,10 +157,11 @@ TEST(Library, MembersBeyondTwoAndFourGiBOfTheBlob)
                      "\" compressed=\"0\">" + member.name + "</file>\r\n";
         }
     }
-    WriteWholeFile(script, "<qiv version=\"205\" name=\"Varnel i686 large blob\" instpathedit=\"0\" uninstall=\"0\">\r\n"
-                           "<group path=\"[Install Path]\">\r\n" + files + "</group>\r\n</qiv>\r\n");
+    WriteWholeFile(script, "<qiv version=\"205\" name=\"Varnel i686 large blob\" instpath=\"" + target +
+                               "\" instpathedit=\"0\" uninstall=\"0\">\r\n<group path=\"[Install Path]\">\r\n" + files +
+                               "</group>\r\n</qiv>\r\n");
     VarnelLibrary lib;
-    ASSERT_EQ(VarnelTrue, Install(script.c_str(), data.c_str(), target.c_str())) << ErrorStr();
+    ASSERT_EQ(VarnelTrue, Install(script.c_str(), data.c_str(), "")) << ErrorStr();
     for (const Member& member : members) {
         SCOPED_TRACE(member.name);
         EXPECT_EQ(member.content, ReadWholeFile(target + "\\" + member.name));
