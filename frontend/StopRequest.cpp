@@ -79,8 +79,10 @@ void RequestStop(TStopReason reason) noexcept
 {
     TStopReason none = TStopReason::None;
     if (!Reason.compare_exchange_strong(none, reason)) return;
-    SetEvent(StopEvent());
+    // The library learns of the stop before a thread waiting for it wakes up: woken at the folder
+    // prompt, the main thread returns to the library, which must stop at once, not a step later.
     if (const TStopListener listener = Listener.load()) listener();
+    SetEvent(StopEvent());
 }
 
 TStopReason StopReason() noexcept { return Reason.load(); }

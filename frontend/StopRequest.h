@@ -15,7 +15,8 @@ enum class TStopReason {
     EndOfInput,  // the input ended where an answer was needed
 };
 
-// Called once, on the thread that made the first request, so that the library learns of it.
+// Called once, on the thread that made the first request, so that the library learns of it
+// before anyone waiting for the request wakes up.
 using TStopListener = void (*)();
 
 // Console control events become stop requests by the user. For the closing of the console and

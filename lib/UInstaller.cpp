@@ -9,6 +9,7 @@
 #include "PathNames.h"
 #include "FileStream.h"
 #include "Format.h"
+#include "MemoryStream.h"
 #include "PackageFormat.h"
 #include "ProductVersion.h"
 #include "Registry.h"
@@ -111,8 +112,9 @@ uint32_t PackagedSizeInKB(const TXMLTag& root)
         const TXMLTag& group = root.SubTag(i);
         if (group.Name() != "group")
             continue;
-        for (int j = 0; j < group.SubTagCount(); ++j)
-            bytes += static_cast<uint64_t>(std::max<int32_t>(0, group.SubTag(j).GetParamAsInt("size")));
+        group.ForEachSubTag([&bytes](const TXMLTag& file) {
+            bytes += static_cast<uint64_t>(std::max<int32_t>(0, file.GetParamAsInt("size")));
+        });
     }
     return static_cast<uint32_t>(std::min<uint64_t>((bytes + 1023) / 1024, UINT32_MAX));
 }
@@ -144,6 +146,18 @@ bool IsSameFolder(const std::string& a, const std::string& b)
 
 }  // namespace
 
+// An uninstall script read whole and closed again at once: the uninstall deletes in its folder,
+// and an upgrade may replace it. Its bytes cost a third of the tree its files would make.
+std::unique_ptr<TStream> ScriptInMemory(const std::string& scriptFile)
+{
+    TFileStream file(scriptFile, TFileStream::Mode::OpenRead);
+    const int64_t size = file.Size();
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (size > 0)
+        file.ReadBuffer(&bytes[0], static_cast<int32_t>(size));
+    return std::make_unique<TMemoryStream>(bytes);
+}
+
 std::unique_ptr<TFileStream> CreateFileFor(const std::string& temporary, const std::string& target)
 {
     try {
@@ -171,10 +185,11 @@ void TInstaller::Report(const std::string& format, std::initializer_list<std::st
     OnMessage(FormatText(format, args));
 }
 
+// A group's files are read from the script whenever a step walks them, not kept: memory does
+// not grow with the number of files. The script stays open, unshared, for the run.
 void TInstaller::LoadScript(const std::string& scriptFile)
 {
-    TFileStream stream(scriptFile, TFileStream::Mode::OpenRead);
-    script_.LoadFromStream(stream);
+    script_.LoadKeepingOnStream(std::make_unique<TFileStream>(scriptFile, TFileStream::Mode::OpenRead), "group");
 }
 
 void TInstaller::ReportText(const std::string& text)
@@ -183,7 +198,8 @@ void TInstaller::ReportText(const std::string& text)
 }
 
 // Written to a temporary file first: a full disk must not leave a cut uninstall script behind,
-// nor cost the one a previous install left.
+// nor cost the one a previous install left. The groups' files are copied from the script the
+// run reads, which is closed before the new one takes its place: it may be the file replaced.
 void TInstaller::SaveScript(const std::string& scriptFile)
 {
     TTemporaryFile partial(TemporaryFileFor(scriptFile));
@@ -191,6 +207,7 @@ void TInstaller::SaveScript(const std::string& scriptFile)
         std::unique_ptr<TFileStream> stream = CreateFileFor(partial.Path(), scriptFile);
         script_.SaveToStream(*stream);
     }
+    script_.CloseStream();
     if (!journal_.PlaceFile(partial.Path(), scriptFile, GetPathAttributes(scriptFile)))
         throw EFCreateError(FormatText(SFCreateError, {scriptFile}));
     partial.Release();
@@ -238,6 +255,10 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
         if (LowByte(root.GetParamAsInt("uninstall")) != 0) {
             if (IsUpgradeInPlace())
                 RemoveWhatTheOldVersionAlonehad(root);
+            // The installed version's script is replaced or uninstalled from here on.
+            if (installed_)
+                installed_->CloseStream();
+            packagedSizeKB_ = PackagedSizeInKB(root);
             SaveScript(InstallFolder() + UninstallScriptName);
             CopyLibrary();
             RegisterUninstaller();
@@ -271,7 +292,7 @@ void TInstaller::UninstallFromScript(const std::string& scriptFile)
 {
     TChangeJournal::RecoverKilledRun(FolderOfFile(scriptFile), [this](const std::string& text) { ReportText(text); },
                                      TChangeJournal::TRecovery::BeforeUninstall);
-    LoadScript(scriptFile);
+    script_.LoadKeepingOnStream(ScriptInMemory(scriptFile), "group");
     uninstallerFolder_ = FolderOfFile(scriptFile);
     PathMacros->ReadKnownFolders();
     RemoveStaleTemporaryFiles(uninstallerFolder_);
@@ -398,7 +419,7 @@ void TInstaller::RegisterUninstaller()
     // the silent switch, which deployment tools read from here; the kit offers no change or
     // repair.
     registry.WriteString("InstallLocation", RemoveTrailingBackslash(InstallFolder()));
-    registry.WriteInteger("EstimatedSize", static_cast<int32_t>(PackagedSizeInKB(script_.Root())));
+    registry.WriteInteger("EstimatedSize", static_cast<int32_t>(packagedSizeKB_));
     registry.WriteInteger("NoModify", 1);
     registry.WriteInteger("NoRepair", 1);
     registry.WriteString("QuietUninstallString", command + " " + VarnelSilentSwitch);
@@ -472,8 +493,7 @@ void TInstaller::CheckInstalledProducts(const TXMLTag& root)
     if (!folder.empty() && GetPathAttributes(otherScript) != NoAttributes) {
         TXMLFile other(PackageFormat::ScriptRootName);
         try {
-            TFileStream stream(otherScript, TFileStream::Mode::OpenRead);
-            other.LoadFromStream(stream);
+            other.LoadKeepingOnStream(std::make_unique<TFileStream>(otherScript, TFileStream::Mode::OpenRead), "group");
             const std::string otherId = other.Root().GetParam("id");
             if (!SameName(otherId, root.GetParam("id")))
                 throw EInstallError(

@@ -14,6 +14,7 @@
 #include "UXMLFile.h"
 
 class TFileStream;
+class TStream;
 class TFolderListing;
 class TMemberReader;
 class TRegistry;
@@ -41,6 +42,9 @@ bool UnregisterComServerForRollback(const std::string& registrarFile, const std:
 // Creates the temporary file that will become Target; a failure names Target, the file the
 // user knows ("Cannot create file %s").
 std::unique_ptr<TFileStream> CreateFileFor(const std::string& temporary, const std::string& target);
+
+// The uninstall script ScriptFile read whole into memory, the file closed again.
+std::unique_ptr<TStream> ScriptInMemory(const std::string& scriptFile);
 
 // Puts Text in double quotes when it holds a blank (character 32); otherwise returns it unchanged.
 std::string QuoteIfSpaced(const std::string& text);
@@ -204,6 +208,7 @@ private:
     std::string uninstallerFolder_;  // an uninstall run's: the folder of its script
     std::unique_ptr<TXMLFile> installed_;  // the installed version's uninstall script, if any
     std::string installedFolder_;          // its folder, with a trailing backslash
+    uint32_t packagedSizeKB_ = 0;          // read before the script closes, registered after
 };
 
 // "Unsupported subtag <%s> found in <%s>": an element stands where its name is not allowed.

@@ -198,9 +198,10 @@ bool ActsAtUninstall(int deletionMode)
 void CheckGroupBeforeInstall(const TXMLTag& group)
 {
     RequireFullPath(SGroupFolderWhat, PathMacros->ExpandMacros(group.GetParam("path")));
-    for (int i = 0; i < group.SubTagCount(); ++i)
-        if (group.SubTag(i).Name() == "file")
-            RefuseNameOutsideFolder(group.SubTag(i).Text());
+    group.ForEachSubTag([](const TXMLTag& file) {
+        if (file.Name() == "file")
+            RefuseNameOutsideFolder(file.Text());
+    });
 }
 
 void CheckGroupBeforeUninstall(const TXMLTag& group)
@@ -215,12 +216,11 @@ void CheckGroupBeforeUninstall(const TXMLTag& group)
         RefuseUnownedFolder(folder);
     if (fileDeletion != 1)
         return;
-    for (int i = 0; i < group.SubTagCount(); ++i) {
-        const TXMLTag& file = group.SubTag(i);
+    group.ForEachSubTag([&group](const TXMLTag& file) {
         if (file.Name() != "file")
             RaiseUnsupportedSubtag(file, group);
         RefuseNameOutsideFolder(file.Text());
-    }
+    });
 }
 
 }  // namespace

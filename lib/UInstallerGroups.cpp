@@ -37,13 +37,12 @@ void TInstaller::InstallGroup(TXMLTag& group)
     for (const std::string& created : CreateMissingFolders(folder))
         journal_.FolderCreated(created);
     TFolderListing listing(folder);
-    for (int i = 0; i < group.SubTagCount(); ++i) {
-        TXMLTag& file = group.SubTag(i);
+    group.ForEachSubTag([&](TXMLTag& file) {
         if (file.Name() != "file")
             RaiseUnsupportedSubtag(file, group);
         StopIfRequested();
         InstallFile(file, folder, listing);
-    }
+    });
 }
 
 // The existing file is opened only when the overwrite rule compares dates, and looked up in
@@ -201,12 +200,11 @@ void TInstaller::UninstallGroup(TXMLTag& group)
     RemoveStaleTemporaryFiles(folder);  // what a killed install left; it would keep the folder
     if (fileDeletion == 1) {
         Report("Deleting files installed on %s", {folder});
-        for (int i = 0; i < group.SubTagCount(); ++i) {
-            TXMLTag& file = group.SubTag(i);
+        group.ForEachSubTag([&](TXMLTag& file) {
             if (file.Name() != "file")
                 RaiseUnsupportedSubtag(file, group);
             UninstallFile(file, folder);
-        }
+        });
     } else if (fileDeletion == 2) {
         Report("Deleting all files from %s", {folder});
         DeleteFilesInFolder(folder);

@@ -53,18 +53,32 @@ bool GroupFolder(const TXMLTag& group, std::string& folder)
     }
 }
 
-// The files and folders a script installs.
-void CollectTargets(const TXMLTag& root, std::set<std::string>& files, std::set<std::string>& folders)
+// The folders a script installs into.
+std::set<std::string> TargetFolders(const TXMLTag& root)
 {
+    std::set<std::string> folders;
+    for (int i = 0; i < root.SubTagCount(); ++i) {
+        const TXMLTag& group = root.SubTag(i);
+        std::string folder;
+        if (group.Name() == "group" && GroupFolder(group, folder)) folders.insert(FolderKey(folder));
+    }
+    return folders;
+}
+
+// The files a script installs. Its one set that grows with the entries, made only for an
+// upgrade in place and dropped after it.
+std::set<std::string> TargetFiles(const TXMLTag& root)
+{
+    std::set<std::string> files;
     for (int i = 0; i < root.SubTagCount(); ++i) {
         const TXMLTag& group = root.SubTag(i);
         std::string folder;
         if (group.Name() != "group" || !GroupFolder(group, folder)) continue;
-        folders.insert(FolderKey(folder));
-        for (int j = 0; j < group.SubTagCount(); ++j)
-            if (group.SubTag(j).Name() == "file")
-                files.insert(FileKey(AddTrailingBackslash(folder) + group.SubTag(j).Text()));
+        group.ForEachSubTag([&](const TXMLTag& file) {
+            if (file.Name() == "file") files.insert(FileKey(AddTrailingBackslash(folder) + file.Text()));
+        });
     }
+    return files;
 }
 
 // Every key a script names, as root key and path in upper case; with its deletable ones apart.
@@ -124,8 +138,7 @@ void TInstaller::FindInstalledVersion(const TXMLTag& root)
     const std::string folder = AddTrailingBackslash(location);
     auto script = std::make_unique<TXMLFile>(PackageFormat::ScriptRootName);
     try {
-        TFileStream stream(folder + UninstallScriptName, TFileStream::Mode::OpenRead);
-        script->LoadFromStream(stream);
+        script->LoadKeepingOnStream(ScriptInMemory(folder + UninstallScriptName), "group");
     } catch (const Exception&) {
         return;
     }
@@ -145,21 +158,19 @@ bool TInstaller::IsUpgradeInPlace() const
 // a removal.
 void TInstaller::RemoveWhatTheOldVersionAlonehad(const TXMLTag& root)
 {
-    std::set<std::string> newFiles, newFolders;
-    CollectTargets(root, newFiles, newFolders);
+    const std::set<std::string> newFiles = TargetFiles(root);
     const TXMLTag& old = installed_->Root();
     for (int i = 0; i < old.SubTagCount(); ++i) {
         const TXMLTag& group = old.SubTag(i);
         std::string folder;
         if (group.Name() != "group" || !GroupFolder(group, folder)) continue;
         if (LowByte(group.GetParamAsInt("filedeletion")) != 1) continue;
-        for (int j = 0; j < group.SubTagCount(); ++j) {
-            const TXMLTag& file = group.SubTag(j);
+        group.ForEachSubTag([&](const TXMLTag& file) {
             const std::string path = AddTrailingBackslash(folder) + file.Text();
             if (file.Name() != "file" || newFiles.count(FileKey(path)) != 0 || GetPathAttributes(path) == NoAttributes)
-                continue;
+                return;
             Report(journal_.RemoveFile(path) ? SDeletingOldFile : SOldFileKept, {path});
-        }
+        });
     }
 }
 
@@ -169,8 +180,7 @@ void TInstaller::RemoveWhatTheOldVersionAlonehad(const TXMLTag& root)
 // names nowhere.
 void TInstaller::RemoveOldFoldersAndKeys(const TXMLTag& root)
 {
-    std::set<std::string> newFiles, newFolders;
-    CollectTargets(root, newFiles, newFolders);
+    const std::set<std::string> newFolders = TargetFolders(root);
     const TXMLTag& old = installed_->Root();
     std::vector<std::string> oldFolders;
     for (int i = 0; i < old.SubTagCount(); ++i) {

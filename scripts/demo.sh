@@ -3,7 +3,8 @@
 # demo/Demo.xml with the package builder, installs it under Wine on a virtual display (accepting
 # the proposed folder at the prompt and the licence from the keyboard, with a screenshot of the
 # licence saved next to the package), shows what it installed, then runs the UnInstall.exe it
-# left behind and shows that everything is gone again.
+# left behind and shows that everything is gone again. Last, it installs and uninstalls the
+# package once more silently with /S and /LOG=, as deployment tools do: no input, no window.
 # Exits non-zero when a step fails or leaves the wrong result; the last line is DEMO PASSED.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -61,7 +62,9 @@ echo "== Package contents"
 # A virtual display of a fixed size for the licence dialog. Wine's desktop takes the display
 # of the first program that starts in the prefix, so any running server is stopped first.
 XVFB_PID=
+WATCH_PID=
 cleanup() {
+  if [ -n "$WATCH_PID" ]; then kill "$WATCH_PID" 2>/dev/null || true; fi
   stop_wineserver
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
 }
@@ -182,4 +185,58 @@ done
 expect_value "$ENVIRONMENT_KEY" PATH "$USER_PATH"
 [ "$(path_type)" = REG_EXPAND_SZ ] || fail "PATH is no longer an expandable value"
 echo "== The shortcut, the PATH entry and the open command are gone; PATH is as it was"
+
+# As a deployment tool runs it: /S and /LOG=, no input at all, the display still there. A
+# licence dialog or a question would block the run, so each program must end within the bound.
+echo
+echo "== Silent install and uninstall with /S /LOG=, without input"
+SILENT_INSTALL_LOG="$DEMO_DIR/silent-install.log"
+SILENT_UNINSTALL_LOG="$DEMO_DIR/silent-uninstall.log"
+# Any window that becomes visible during the silent runs is noted here.
+WINDOWS_SEEN="$DEMO_DIR/windows-seen.txt"
+: >"$WINDOWS_SEEN"
+watch_windows() {
+  while :; do
+    xdotool search --onlyvisible --name '.' 2>/dev/null | while read -r id; do
+      xdotool getwindowname "$id" 2>/dev/null
+    done >>"$WINDOWS_SEEN"
+    sleep 0.2
+  done
+}
+watch_windows &
+WATCH_PID=$!
+silent_run() {  # log file, then the program and its arguments; echoes the exit code
+  local log="$1" status=0
+  shift
+  timeout 120 "$WINE" "$@" "/LOG=Z:\\demo\\$(basename "$log")" </dev/null >"$log.console" 2>&1 || status=$?
+  echo "$status"
+}
+log_has() { grep -qxF "$2" <(tr -d '\r' <"$1") || fail "$(basename "$1") lacks the line '$2'"; }
+install_status="$(silent_run "$SILENT_INSTALL_LOG" 'Z:\demo\VarnelDemoSetup.exe' /S)"
+tr -d '\r' <"$SILENT_INSTALL_LOG"
+echo
+[ "$install_status" -eq 0 ] || fail "the silent install ended with exit code $install_status (124: it waited)"
+log_has "$SILENT_INSTALL_LOG" 'License accepted without being shown: the install is silent'
+log_has "$SILENT_INSTALL_LOG" 'Outcome: succeeded'
+log_has "$SILENT_INSTALL_LOG" 'Exit code: 0'
+for f in Readme.txt Tools/DemoTool.exe UnInstall.exe Varnel.dll; do
+  [ -f "$INSTALLED/$f" ] || fail "the silent install did not install $f"
+done
+quiet_command="$(registry_value "$UNINSTALL_KEY" QuietUninstallString)"
+[ "$quiet_command" = '"C:\Program Files\Varnel Demo\UnInstall.exe" /S' ] ||
+  fail "QuietUninstallString is '$quiet_command'"
+uninstall_status="$(silent_run "$SILENT_UNINSTALL_LOG" 'C:\Program Files\Varnel Demo\UnInstall.exe' /S)"
+tr -d '\r' <"$SILENT_UNINSTALL_LOG"
+echo
+kill "$WATCH_PID" 2>/dev/null || true
+wait "$WATCH_PID" 2>/dev/null || true
+[ "$uninstall_status" -eq 0 ] || fail "the silent uninstall ended with exit code $uninstall_status (124: it waited)"
+log_has "$SILENT_UNINSTALL_LOG" 'Outcome: succeeded'
+log_has "$SILENT_UNINSTALL_LOG" 'Exit code: 0'
+[ ! -e "$INSTALLED" ] || fail "the installation folder is still there after the silent uninstall: $(left_in_folder)"
+for key in "$DEMO_KEY" "$UNINSTALL_KEY"; do
+  ! key_exists "$key" || fail "$key is still there after the silent uninstall"
+done
+[ ! -s "$WINDOWS_SEEN" ] || fail "windows showed during the silent runs: $(sort -u "$WINDOWS_SEEN" | tr '\n' ' ')"
+echo "== Silent runs: exit codes 0, logs complete, no window shown, nothing left"
 echo "DEMO PASSED"

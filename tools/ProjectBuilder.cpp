@@ -14,8 +14,30 @@
 #include "ProjectText.h"
 
 namespace {
+
 std::string Decimal(int64_t value) { return std::to_string(value); }
-}
+
+// Appends what is written to Text; without a text it only counts the bytes. Write-only.
+class TTextStream : public TStream {
+public:
+    explicit TTextStream(std::string* text) : text_(text) {}
+    int32_t Read(void*, int32_t) override { return 0; }
+    int32_t Write(const void* buffer, int32_t count) override
+    {
+        if (count <= 0) return 0;
+        if (text_ != nullptr) text_->append(static_cast<const char*>(buffer), size_t(count));
+        size_ += count;
+        return count;
+    }
+    // Always at the end.
+    int64_t Seek(int64_t, SeekOrigin) override { return size_; }
+
+private:
+    std::string* text_;
+    int64_t size_ = 0;
+};
+
+}  // namespace
 
 TProjectBuilder::TProjectBuilder(const std::filesystem::path& projectFile,
                                  const std::filesystem::path& baseFolder)
@@ -57,27 +79,38 @@ void TProjectBuilder::Pack(TStream& blob, TBlobWriter::TProgress progress)
 std::vector<std::filesystem::path> TProjectBuilder::SourceFiles() const
 {
     std::vector<std::filesystem::path> sources;
+    ForEachSource([&sources](const std::filesystem::path& source) { sources.push_back(source); });
+    return sources;
+}
+
+void TProjectBuilder::ForEachSource(const std::function<void(const std::filesystem::path& source)>& visit) const
+{
     const TXMLTag& root = script_.Root();
     for (int i = 0; i < root.SubTagCount(); ++i) {
         const TXMLTag& group = root.SubTag(i);
         if (group.Name() != "group") continue;
-        for (int j = 0; j < group.SubTagCount(); ++j) {
-            const TXMLTag& file = group.SubTag(j);
+        group.ForEachSubTag([&](const TXMLTag& file) {
             if (file.Name() == "file" && !(file.GetParam(PackageFormat::SourceParam).empty() && file.Text().empty()))
-                sources.push_back(SourcePath(file));
-        }
+                visit(SourcePath(file));
+        });
     }
-    return sources;
+}
+
+size_t TProjectBuilder::SourceCount() const
+{
+    size_t count = 0;
+    ForEachSource([&count](const std::filesystem::path&) { ++count; });
+    return count;
 }
 
 uint64_t TProjectBuilder::SourceBytes() const
 {
     uint64_t total = 0;
-    for (const std::filesystem::path& source : SourceFiles()) {
+    ForEachSource([&total](const std::filesystem::path& source) {
         std::error_code error;
         const uint64_t size = std::filesystem::file_size(source, error);
         if (!error) total += size;
-    }
+    });
     return total;
 }
 
@@ -143,12 +176,20 @@ std::filesystem::path TProjectBuilder::SourcePath(const TXMLTag& file) const
     return ResolveSource(baseFolder_, name);
 }
 
+// Measured first, so that the text is made in one piece beside the tree: a project of many
+// files has a script of many megabytes, and a growing buffer would hold it up to three times.
 std::string TProjectBuilder::Script() const
 {
-    TMemoryStream stream;
+    TTextStream counter(nullptr);
+    script_.SaveToStream(counter);
+    std::string text;
+    text.reserve(size_t(counter.Size()));
+    TTextStream stream(&text);
     script_.SaveToStream(stream);
-    return stream.Text();
+    return text;
 }
+
+void TProjectBuilder::ReleaseScript() { script_.Root().Clear(); }
 
 bool TProjectBuilder::IsPerUser() const
 {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,8 +37,11 @@ public:
     // source into the blob stream (from its start; BlobSize() bytes are the blob).
     void Load();
     void Pack(TStream& blob, TBlobWriter::TProgress progress = nullptr);
-    // The source files the loaded description names, in document order.
+    // The source files the loaded description names, in document order. A project may name
+    // hundreds of thousands: ForEachSource and SourceCount keep none of them.
     std::vector<std::filesystem::path> SourceFiles() const;
+    void ForEachSource(const std::function<void(const std::filesystem::path& source)>& visit) const;
+    size_t SourceCount() const;
     // The sources' total size as they are now, for progress reports; 0 for a missing one.
     uint64_t SourceBytes() const;
 
@@ -46,6 +50,9 @@ public:
     int64_t BlobSize() const { return blobSize_; }
     // The script in the writer's layout: no indentation, CR LF line ends.
     std::string Script() const;
+    // Frees the loaded description once its script is made; only Blob and BlobSize answer
+    // afterwards.
+    void ReleaseScript();
     // True when the loaded script installs for the current user only (its root's peruser flag).
     bool IsPerUser() const;
 

@@ -138,10 +138,9 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
     return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
 }
 
-void CheckOutNotAnInput(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs)
+void CheckOutNotAnInput(const std::filesystem::path& out, const std::filesystem::path& input)
 {
-    for (const std::filesystem::path& input : inputs)
-        if (SameFile(out, input)) throw EPackaging(FormatText(SOverwritesInput, {out.string(), input.string()}));
+    if (SameFile(out, input)) throw EPackaging(FormatText(SOverwritesInput, {out.string(), input.string()}));
 }
 
 void CheckOutFolder(const std::filesystem::path& out)
@@ -193,10 +192,14 @@ void Build(const TCommandLine& line)
     CheckOutFolder(out);
     TProjectBuilder builder(project, Option(line, "--base-dir", false));
     builder.Load();
-    std::vector<std::filesystem::path> inputs = {project, stub, library};
-    for (const std::filesystem::path& source : builder.SourceFiles()) inputs.push_back(source);
-    CheckOutNotAnInput(out, inputs);
-    CheckOutNotAnInput(TPackageWriter::DataFilePath(out), inputs);
+    for (const std::filesystem::path& input : {project, stub, library}) {
+        CheckOutNotAnInput(out, input);
+        CheckOutNotAnInput(TPackageWriter::DataFilePath(out), input);
+    }
+    builder.ForEachSource([&out](const std::filesystem::path& source) {
+        CheckOutNotAnInput(out, source);
+        CheckOutNotAnInput(TPackageWriter::DataFilePath(out), source);
+    });
     const uint64_t splitAbove = SplitAbove(line);
     const TPeImage stubImage = TPeImage::Load(stub);
     TPackageWriter::CheckStub(stubImage);
@@ -215,7 +218,9 @@ void Build(const TCommandLine& line)
     }
     // A package for one user asks for no administrator rights; every other keeps the stub's manifest.
     const TExecutionLevel level = builder.IsPerUser() ? TExecutionLevel::AsInvoker : TExecutionLevel::AsStub;
+    const size_t sourceCount = builder.SourceCount();
     const std::string script = builder.Script();
+    builder.ReleaseScript();  // a tree of every file, no longer needed beside the package's copies
     const uint64_t blobSize = uint64_t(builder.BlobSize());
     const uint64_t packageSize =
         blobSize + std::filesystem::file_size(stub) + std::filesystem::file_size(library) + script.size();
@@ -228,9 +233,9 @@ void Build(const TCommandLine& line)
         TPackageWriter::Write(stub, library, TResourceData::InFile(blob.Path(), 0, uint32_t(blobSize)), script, out,
                               level);
     }
-    std::cout << "Built " << out.string() << " (" << builder.SourceFiles().size() << " files, " << blobSize
-              << " bytes of packed files" << (split ? " in " + TPackageWriter::DataFilePath(out).filename().string() : "")
-              << ", " << std::filesystem::file_size(out) + (split ? blobSize : 0) << " bytes in all)\n";
+    std::cout << "Built " << out.string() << " (" << sourceCount << " files, " << blobSize << " bytes of packed files"
+              << (split ? " in " + TPackageWriter::DataFilePath(out).filename().string() : "") << ", "
+              << std::filesystem::file_size(out) + (split ? blobSize : 0) << " bytes in all)\n";
 }
 
 void List(const TCommandLine& line)

@@ -10,6 +10,7 @@
 #include "PackageFixture.h"
 #include "PackageFormat.h"
 #include "ProductFixture.h"
+#include "TemporaryFolder.h"
 
 namespace {
 // Console text as lines; the closing prompt, which has no line end, is the last line.
@@ -137,4 +138,32 @@ TEST_F(E2eProduct, LicenceRefusedByTheUserEndsWith1602AndIsUndone)
     EXPECT_FALSE(FileExists(record)) << "the licence plug-in was never loaded";
     EXPECT_FALSE(FileExists(target + "\\License.txt"));
     ExpectStandardInstalled(target);
+}
+
+// Ctrl+C at the folder prompt, pressed once the prompt is on the program's output (the helper
+// consolestop.exe sends the console event then): a cancelled install, with nothing left behind,
+// not even the private folder in the temporary folder.
+TEST_F(E2eProduct, CtrlCAtTheFolderPromptCancelsTheInstallAndLeavesNothing)
+{
+    const TTemporaryFolderOverride temporary(folder / "tmp");
+    WriteSources();
+    const std::string target = folder / "Stopped App";
+    BuildPackage(StandardProject({target, 2}));
+    const std::string log = folder / "run.log";
+    const std::string install = Quoted(PackageFile()) + " /LOG=" + log;
+
+    const TProgramRun run =
+        RunProgram(Quoted(TestProgramFolder() + "\\consolestop.exe") + " " + Quoted(target) + " " + install);
+    const std::string output = InstallBanner + Line("Project name: " + Name()) + QueryPrompt + Line(target) +
+                               Line("Install cancelled by the user");
+    EXPECT_EQ(output, run.Output);
+    EXPECT_EQ("", run.ErrorOutput);
+    EXPECT_EQ(1602u, run.ExitCode);
+    EXPECT_EQ(Joined(Joined(LogStart(install), Lines(output)), RunLogEnd("cancelled by the user", 1602)),
+              RunLogLines(log));
+    EXPECT_FALSE(DirectoryExists(target));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, UserKey()));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, RegistrationKey()));
+    EXPECT_EQ(std::vector<std::string>{}, FolderEntries(folder / "tmp"));
+    ExpectOnlyPackageLeft();
 }

@@ -507,3 +507,83 @@ TEST_F(InstallRun, RefusesADowngradeUnlessAllowed)
     EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "DisplayVersion"), "1.0");
     ASSERT_EQ(lib.UnInstall((folder + "\\UnInstall.xml").c_str()), VarnelTrue) << lib.ErrorStr();
 }
+
+// The uninstall script is the installation script as the run read it, in the markup's own
+// written form, with the chosen folder as instpath: every element kind, layout the writer
+// normalises (line breaks, blanks, a parameter given twice, text beside subtags), an upgrade
+// in place, and a failed run, which leaves the script of the install before it as it was.
+TEST_F(InstallRun, UninstallScriptIsTheScriptAsRead)
+{
+    const std::string folder = scratch / "Copy Dir";
+    const std::string id = "VarnelScriptCopy";
+    const ScratchKey values(HKEY_CURRENT_USER, "Software\\VarnelScriptCopy");
+    BlobBuilder blob;
+    const int32_t text = blob.AddStored("text");
+    const std::string pos = std::to_string(text);
+    const std::string root = "version=\"205\" id=\"" + id + "\" name=\"Copy\" instpath=\"[Program Files]\\Copy\" "
+                             "instpathedit=\"1\" uninstall=\"1\"";
+    const std::string rootOut = "<qiv version=\"205\" id=\"" + id + "\" name=\"Copy\" instpath=\"" + folder +
+                                "\" instpathedit=\"1\" uninstall=\"1\">";
+    struct Case {
+        const char* label;
+        std::string before;    // installed first, when not empty
+        std::string body;
+        bool fails;
+        std::string expected;  // what follows the root's opening tag
+    };
+    const std::vector<Case> cases = {
+        {"groups", "",
+         "note\r\n<group name=\"Program\"   path=\"[Install Path]\"\r\n\tfiledeletion=\"1\" dirdeletion=\"1\">"
+         "<file pos=\"" + pos + "\" size=\"9\" attr=\"32\" SIZE=\"4\">a.txt</file>\r\n"
+         "  <file pos=\"" + pos + "\" size=\"4\"  >b c.txt</file> tail text </group>\r\n"
+         "<group path=\"[Install Path]\\Empty\" dirdeletion=\"1\"></group>\r\n"
+         "<group path=\"[Install Path]\\Sub\"><file pos=\"" + pos + "\" size=\"4\" compressed=\"0\">d.txt</file></group>",
+         false,
+         "note  \r\n<group name=\"Program\" path=\"[Install Path]\" filedeletion=\"1\" dirdeletion=\"1\">tail text \r\n"
+         "<file pos=\"" + pos + "\" SIZE=\"4\" attr=\"32\">a.txt</file>\r\n"
+         "<file pos=\"" + pos + "\" size=\"4\">b c.txt</file>\r\n</group>\r\n"
+         "<group path=\"[Install Path]\\Empty\" dirdeletion=\"1\"></group>\r\n"
+         "<group path=\"[Install Path]\\Sub\">\r\n<file pos=\"" + pos + "\" size=\"4\" compressed=\"0\">d.txt</file>\r\n"
+         "</group>\r\n"},
+        {"registry, runs, COM servers and shortcuts", "",
+         "<regrootkey hkey=\"$80000001\"><regkey name=\"Software\"><regkey name=\"VarnelScriptCopy\" deletable=\"1\">"
+         "<regdata name=\"v\" type=\"1\">value</regdata><regdata name=\"n\" type=\"4\">7</regdata></regkey></regkey>"
+         "</regrootkey>\r\n"
+         "<run path=\"[Install Path]\" uninstall=\"1\" wait=\"1\">tool.exe<cmd>/x</cmd><cmd>\"a b\"</cmd></run>\r\n"
+         "<comsvr uninstall=\"1\">[Install Path]\\server.dll</comsvr>\r\n"
+         "<shortcut path=\"[Install Path]\\Menu\" target=\"[Install Path]\\App.exe\">App.lnk</shortcut>",
+         false,
+         "\r\n<regrootkey hkey=\"$80000001\">\r\n<regkey name=\"Software\">\r\n"
+         "<regkey name=\"VarnelScriptCopy\" deletable=\"1\">\r\n<regdata name=\"v\" type=\"1\">value</regdata>\r\n"
+         "<regdata name=\"n\" type=\"4\">7</regdata>\r\n</regkey>\r\n</regkey>\r\n</regrootkey>\r\n"
+         "<run path=\"[Install Path]\" uninstall=\"1\" wait=\"1\">tool.exe\r\n<cmd>/x</cmd>\r\n<cmd>\"a b\"</cmd>\r\n"
+         "</run>\r\n<comsvr uninstall=\"1\">[Install Path]\\server.dll</comsvr>\r\n"
+         "<shortcut path=\"[Install Path]\\Menu\" target=\"[Install Path]\\App.exe\">App.lnk</shortcut>\r\n"},
+        {"upgrade in place", "<group path=\"[Install Path]\" filedeletion=\"1\"><file pos=\"" + pos +
+         "\" size=\"4\">old.txt</file></group>",
+         "<group path=\"[Install Path]\" filedeletion=\"1\"><file pos=\"" + pos + "\" size=\"4\">new.txt</file></group>",
+         false,
+         "\r\n<group path=\"[Install Path]\" filedeletion=\"1\">\r\n<file pos=\"" + pos +
+         "\" size=\"4\">new.txt</file>\r\n</group>\r\n"},
+        {"failed run", "<group path=\"[Install Path]\"><file pos=\"" + pos + "\" size=\"4\">kept.txt</file></group>",
+         "<group path=\"[Install Path]\"><file pos=\"" + pos + "\" size=\"4\">a.txt</file>"
+         "<file pos=\"" + pos + "\" size=\"-1\">b.txt</file></group>",
+         true,
+         "\r\n<group path=\"[Install Path]\">\r\n<file pos=\"" + pos + "\" size=\"4\">kept.txt</file>\r\n</group>\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RemoveTree(folder);
+        DeleteRegistryTree(HKEY_LOCAL_MACHINE, std::string(UninstallKey) + id);
+        CreateDirectoryA(folder.c_str(), nullptr);
+        if (!c.before.empty()) {
+            WriteScript(Qiv(root, c.before), blob.Bytes());
+            ASSERT_EQ(RunInstall(folder), VarnelTrue) << lib.ErrorStr();
+        }
+        WriteScript(Qiv(root, c.body), blob.Bytes());
+        ASSERT_EQ(RunInstall(folder), c.fails ? VarnelFalse : VarnelTrue) << lib.ErrorStr();
+        EXPECT_EQ(ReadWholeFile(folder + "\\UnInstall.xml"), rootOut + c.expected + "</qiv>\r\n");
+    }
+    RemoveTree(folder);
+    DeleteRegistryTree(HKEY_LOCAL_MACHINE, std::string(UninstallKey) + id);
+}

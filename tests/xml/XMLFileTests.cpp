@@ -18,7 +18,20 @@ void DumpTag(const TXMLTag& tag, const std::string& indent, std::string& out)
     out += indent + tag.Name();
     for (int i = 0; i < tag.ParamCount(); ++i) out += " " + tag.ParamName(i) + "=" + tag.ParamValue(i);
     out += " [" + tag.Text() + "]\n";
-    for (int i = 0; i < tag.SubTagCount(); ++i) DumpTag(tag.SubTag(i), indent + "  ", out);
+    tag.ForEachSubTag([&](const TXMLTag& subTag) { DumpTag(subTag, indent + "  ", out); });
+}
+
+// Loads with the subtags of the root's groups kept on file; the stream is the file's.
+void LoadKeepingGroups(TXMLFile& file, const std::string& markup)
+{
+    file.LoadKeepingOnStream(std::make_unique<TMemoryStream>(markup), "group");
+}
+
+// Line by line, each tag with the line it opened on.
+void DumpLines(const TXMLTag& tag, std::string& out)
+{
+    out += tag.Name() + "@" + std::to_string(tag.Line()) + " ";
+    tag.ForEachSubTag([&](const TXMLTag& subTag) { DumpLines(subTag, out); });
 }
 
 std::string Dump(const TXMLFile& file)
@@ -370,4 +383,83 @@ TEST(XMLFile, LoadsAndSavesThroughFiles)
     }
     const std::string expected = std::string(DemoScript).insert(30, " instpath=\"C:\\Demo\"");
     EXPECT_EQ(ReadWholeFile(path), expected);
+}
+
+// Kept on file, a group's subtags walk, save and report as loaded ones do, wherever they lie in
+// the markup and however far it runs past one read of the tokeniser.
+TEST(XMLFile, SubtagsKeptOnFileReadAsLoadedOnes)
+{
+    std::string many = "<qiv>\r\n<group path=\"a\">";
+    for (int i = 0; i < 3000; ++i) many += "<file pos=\"" + std::to_string(i) + "\">f" + std::to_string(i) + "</file>\r\n";
+    many += "</group><run>x<cmd>y</cmd></run>\r\n<group></group></qiv>";
+    const std::vector<std::string> cases = {
+        DemoScript,
+        "<qiv>one<group></group>two</qiv>",
+        "<qiv><group a=\"1\">\r\n  text <file>a</file>\tmid<file b=\"2\" B=\"3\">b</file> end </group>"
+        "<group><file><sub>deep</sub></file></group><other><file>kept</file></other></qiv>",
+        "<qiv><group><file>a</file></group b=\"1\"></qiv>",
+        "\r\n\r\n<qiv>\r\n<group\r\n name=\"a\">\r\n\r\n<file>x</file><file>y</file>\r\n</group>\n<run>\n</run></qiv>",
+        many,
+    };
+    for (const std::string& markup : cases) {
+        SCOPED_TRACE(markup.substr(0, 60));
+        TXMLFile inMemory("qiv"), onFile("qiv");
+        Load(inMemory, markup);
+        LoadKeepingGroups(onFile, markup);
+        EXPECT_EQ(Dump(onFile), Dump(inMemory));
+        EXPECT_EQ(Save(onFile), Save(inMemory));
+        std::string linesInMemory, linesOnFile;
+        DumpLines(inMemory.Root(), linesInMemory);
+        DumpLines(onFile.Root(), linesOnFile);
+        EXPECT_EQ(linesOnFile, linesInMemory);
+        // Only the groups' subtags are on file.
+        for (int i = 0; i < onFile.Root().SubTagCount(); ++i) {
+            const TXMLTag& tag = onFile.Root().SubTag(i);
+            EXPECT_EQ(tag.SubTagsOnFile(), tag.Name() == "group") << tag.Name();
+            EXPECT_EQ(tag.SubTagCount(), inMemory.Root().SubTag(i).SubTagCount());
+        }
+    }
+}
+
+// A walk may walk another group of the same file, or the same one, inside its visit; the
+// outer walk goes on where it was.
+TEST(XMLFile, WalksOfSubtagsOnFileNest)
+{
+    TXMLFile file("qiv");
+    LoadKeepingGroups(file, "<qiv><group><file>a</file><file>b</file></group><group><file>c</file></group></qiv>");
+    TXMLTag& first = file.Root().SubTag(0);
+    TXMLTag& second = file.Root().SubTag(1);
+    std::string seen;
+    first.ForEachSubTag([&](TXMLTag& outer) {
+        seen += outer.Text() + "(";
+        second.ForEachSubTag([&](TXMLTag& inner) { seen += inner.Text(); });
+        first.ForEachSubTag([&](TXMLTag& inner) { seen += inner.Text(); });
+        seen += ")";
+    });
+    EXPECT_EQ(seen, "a(cab)b(cab)");
+}
+
+// Loading keeps on file only what it read through soundly: the errors are those of a loading
+// in memory. Once the file is closed the rest of the tree stays, and walking what was on file
+// is a programming error.
+TEST(XMLFile, SubtagsOnFileAfterErrorsAndClosing)
+{
+    for (const std::string markup : {"<qiv><group><file>a</group></qiv>", "<qiv><group><file x=1></file></group></qiv>",
+                                     "<qiv><group><file>a</file>"}) {
+        SCOPED_TRACE(markup);
+        TXMLFile inMemory("qiv"), onFile("qiv");
+        std::string expected, actual;
+        try { Load(inMemory, markup); } catch (const EMarkupError& e) { expected = e.Message() + "@" + std::to_string(e.Line()); }
+        try { LoadKeepingGroups(onFile, markup); } catch (const EMarkupError& e) { actual = e.Message() + "@" + std::to_string(e.Line()); }
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(actual, expected);
+    }
+
+    TXMLFile file("qiv");
+    LoadKeepingGroups(file, "<qiv a=\"1\"><group b=\"2\"><file>a</file></group></qiv>");
+    file.CloseStream();
+    EXPECT_EQ(file.Root().SubTag(0).GetParam("b"), "2");
+    EXPECT_EQ(file.Root().SubTag(0).SubTagCount(), 1);
+    EXPECT_THROW(file.Root().SubTag(0).ForEachSubTag([](const TXMLTag&) {}), EAssertionFailed);
+    EXPECT_THROW(file.Root().SubTag(0).SubTag(0), EAssertionFailed);
 }

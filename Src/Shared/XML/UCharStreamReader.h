@@ -23,6 +23,8 @@ public:
 
     // Characters delivered so far; the end-of-data NUL is not counted.
     int32_t Consumed() const { return consumed_; }
+    // The stream position at which reading started.
+    int32_t StartPosition() const { return startPos_; }
     // Line feeds delivered so far (as spaces): the line of the last character delivered is one more.
     int32_t LineFeeds() const { return lineFeeds_; }
 

@@ -7,7 +7,7 @@ namespace {
 bool IsBlank(char c) { return c == ' '; }
 }
 
-TTokeniser::TTokeniser(TStream& stream) : reader_(stream)
+TTokeniser::TTokeniser(TStream& stream, int firstLine) : reader_(stream), firstLine_(firstLine)
 {
     Read();
     SkipBlanks();
@@ -22,6 +22,7 @@ void TTokeniser::SkipBlanks()
 TTokenKind TTokeniser::NextToken()
 {
     tokenLine_ = CurrentLine();
+    tokenStart_ = reader_.Consumed() - 1;  // the look-ahead character is the token's first
     if (ch_ == '\0')
         kind_ = tkEnd;  // nothing consumed: the end stays the end
     else if (ch_ == '<')

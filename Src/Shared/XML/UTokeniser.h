@@ -1,6 +1,7 @@
 // TTokeniser: cuts markup into opening tags, closing tags, parameters and text runs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "Exception.h"
@@ -28,7 +29,9 @@ extern const char* const SValueNotQuoted;  // "Parameter values must be enclosed
 class TTokeniser {
 public:
     // The stream must stand at the start of the markup; the first token is current on return.
-    explicit TTokeniser(TStream& stream);
+    // FirstLine is the line the stream's position lies on, for markup read again from the
+    // middle of a file.
+    explicit TTokeniser(TStream& stream, int firstLine = 1);
     // Leaves the stream after the last character consumed, the look-ahead character included.
     ~TTokeniser() = default;
     TTokeniser(const TTokeniser&) = delete;
@@ -46,6 +49,9 @@ public:
     const std::string& Text() const { return text_; }
     // The line on which the current token starts (for tkEnd: where the data ended), from 1.
     int Line() const { return tokenLine_; }
+    // The stream position of the current token's first character, so that markup can be read
+    // again from there.
+    int64_t TokenPosition() const { return static_cast<int64_t>(reader_.StartPosition()) + tokenStart_; }
 
 private:
     void ReadTag();
@@ -55,9 +61,11 @@ private:
     void Read() { ch_ = reader_.ReadChar(); }
     void SkipBlanks();
     // The line of the look-ahead character (where a token starts, it is never a line break).
-    int CurrentLine() const { return reader_.LineFeeds() + 1; }
+    int CurrentLine() const { return reader_.LineFeeds() + firstLine_; }
 
     TCharStreamReader reader_;
+    int firstLine_;
+    int32_t tokenStart_ = 0;  // characters consumed before the current token
     char ch_ = '\0';       // look-ahead: the first character not yet taken into a token
     bool inTag_ = false;   // from a tag's "<" until its ">" has been consumed
     TTokenKind kind_ = tkEnd;

@@ -110,6 +110,7 @@ void TXMLTag::FreeSubTags()
 
 void TXMLTag::Clear()
 {
+    onFile_.reset();
     packedParams_.clear();
     packedCount_ = 0;
     wide_.reset();
@@ -292,6 +293,7 @@ std::string TXMLTag::ParamValue(int index) const { return ParamAt(index).second;
 
 TXMLTag& TXMLTag::SubTag(int index)
 {
+    VARNEL_ASSERT(!onFile_);
     if (index < 0 || index >= SubTagCount()) RaiseListIndexError(index);
     return *subTags_[index];
 }
@@ -303,29 +305,43 @@ const TXMLTag& TXMLTag::SubTag(int index) const
 
 TXMLTag& TXMLTag::AddSubTag(const std::string& name)
 {
+    VARNEL_ASSERT(!onFile_);
     subTags_.push_back(std::make_unique<TXMLTag>(name));
     return *subTags_.back();
 }
 
 TXMLTag& TXMLTag::InsertSubTag(int index, const std::string& name)
 {
+    VARNEL_ASSERT(!onFile_);
     if (index < 0 || index > SubTagCount()) RaiseListIndexError(index);
     return **subTags_.insert(subTags_.begin() + index, std::make_unique<TXMLTag>(name));
 }
 
-void TXMLTag::LoadFromTokeniser(TTokeniser& tokeniser) { LoadFromTokeniser(tokeniser, 1); }
+void TXMLTag::LoadFromTokeniser(TTokeniser& tokeniser) { LoadFromTokeniser(tokeniser, 1, nullptr); }
 
-void TXMLTag::LoadFromTokeniser(TTokeniser& t, int depth)
+void TXMLTag::LoadFromTokeniser(TTokeniser& tokeniser, const std::shared_ptr<TSubTagSource>& source,
+                                const std::string& onFileName)
+{
+    const TOnFileRule rule{source, onFileName};
+    LoadFromTokeniser(tokeniser, 1, &rule);
+}
+
+void TXMLTag::LoadFromTokeniser(TTokeniser& t, int depth, const TOnFileRule* rule)
 {
     Clear();
     if (t.Kind() != tkOpenTag) throw EXMLTag(SOpeningTagExpected, t.Line());
     if (t.TagName() != name_) throw EXMLTag(FormatText(STagExpected, {name_}), t.Line());
     line_ = t.Line();
+    if (rule != nullptr && depth == 2 && name_ == rule->Name) {
+        onFile_ = std::make_unique<TOnFile>();
+        onFile_->Source = rule->Source;
+        onFile_->Depth = depth;
+    }
     t.NextToken();
     while (t.Kind() != tkCloseTag) {
         switch (t.Kind()) {
         case tkEnd: throw EXMLTag(FormatText(SUnexpectedEndOfFile, {name_}), t.Line());
-        case tkOpenTag: LoadSubTag(t, depth); break;
+        case tkOpenTag: LoadSubTag(t, depth, rule); break;
         case tkParam: LoadParam(t); break;
         case tkText: LoadText(t); break;
         case tkCloseTag: break;
@@ -336,14 +352,70 @@ void TXMLTag::LoadFromTokeniser(TTokeniser& t, int depth)
     t.NextToken();  // the caller continues with the token after this tag
 }
 
-void TXMLTag::LoadSubTag(TTokeniser& t, int depth)
+void TXMLTag::LoadSubTag(TTokeniser& t, int depth, const TOnFileRule* rule)
 {
     VARNEL_ASSERT(t.Kind() == tkOpenTag);
     // Each level costs a stack frame; markup nested without bound would otherwise crash the process.
     if (depth >= MaxNestingDepth)
         throw EXMLTag(FormatText(STagsNestedTooDeeply, {t.TagName(), std::to_string(MaxNestingDepth)}), t.Line());
+    if (onFile_) {
+        // Read through, so that the markup is known to be sound, and noted where it starts.
+        if (onFile_->Count == 0) {
+            onFile_->Position = t.TokenPosition();
+            onFile_->Line = t.Line();
+        }
+        TXMLTag subTag(t.TagName());
+        subTag.LoadFromTokeniser(t, depth + 1, nullptr);
+        ++onFile_->Count;
+        return;
+    }
     // Owned from the moment it is attached, even if its loading fails.
-    AddSubTag(t.TagName()).LoadFromTokeniser(t, depth + 1);
+    AddSubTag(t.TagName()).LoadFromTokeniser(t, depth + 1, rule);
+}
+
+void TXMLTag::ForEachSubTag(const std::function<void(TXMLTag&)>& visit)
+{
+    if (onFile_) {
+        ReadSubTagsOnFile(visit);
+        return;
+    }
+    for (const auto& subTag : subTags_) visit(*subTag);
+}
+
+void TXMLTag::ForEachSubTag(const std::function<void(const TXMLTag&)>& visit) const
+{
+    if (onFile_) {
+        ReadSubTagsOnFile([&visit](TXMLTag& subTag) { visit(subTag); });
+        return;
+    }
+    for (const auto& subTag : subTags_) visit(*subTag);
+}
+
+// The markup was read through once already, so it is sound unless the file changed under its
+// owner, who holds it open unshared; the errors of loading still guard that case.
+void TXMLTag::ReadSubTagsOnFile(const std::function<void(TXMLTag&)>& visit) const
+{
+    if (onFile_->Count == 0) return;
+    VARNEL_ASSERT(onFile_->Source->Stream != nullptr);  // walked after the file was closed
+    TStream& stream = *onFile_->Source->Stream;
+    stream.SetPosition(onFile_->Position);
+    TTokeniser t(stream, onFile_->Line);
+    for (int count = 0; count < onFile_->Count;) {
+        switch (t.Kind()) {
+        case tkOpenTag: {
+            TXMLTag subTag(t.TagName());
+            subTag.LoadFromTokeniser(t, onFile_->Depth + 1, nullptr);
+            ++count;
+            // Visit may read elsewhere in the stream; the tokeniser goes on from where it was.
+            const int64_t resume = stream.Position();
+            visit(subTag);
+            stream.SetPosition(resume);
+            break;
+        }
+        case tkText: t.NextToken(); break;
+        default: throw EXMLTag(FormatText(SUnexpectedEndOfFile, {name_}), t.Line());
+        }
+    }
 }
 
 void TXMLTag::LoadParam(TTokeniser& t)
@@ -375,6 +447,6 @@ void TXMLTag::SaveToWriter(TCharStreamWriter& w) const
     w.WriteString(">");
     w.WriteString(text_);
     if (SubTagCount() > 0) w.WriteEOL();
-    for (const auto& subTag : subTags_) subTag->SaveToWriter(w);
+    ForEachSubTag([&w](const TXMLTag& subTag) { subTag.SaveToWriter(w); });
     w.WriteLine("</" + name_ + ">");
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,12 @@ extern const char* const SListIndexError;        // "List index out of bounds (%
 // The integer syntax of GetParamAsInt, for texts other than parameters; here an empty text is
 // not an integer either. Raises EConvertError "'%s' is not a valid integer value".
 int32_t StrToInt(const std::string& text);
+
+// The open markup from which the subtags of tags kept on file are read again; shared by the
+// tags of one loading. Emptied when its owner closes the file.
+struct TSubTagSource {
+    std::unique_ptr<TStream> Stream;
+};
 
 class TXMLTag {
 public:
@@ -73,25 +80,55 @@ public:
     std::string ParamValue(int index) const;
 
     // Raises EListError "List index out of bounds (%d)" for an index outside 0..SubTagCount()-1.
+    // Not for a tag whose subtags are kept on file (an assertion failure): walk those with
+    // ForEachSubTag.
     TXMLTag& SubTag(int index);
     const TXMLTag& SubTag(int index) const;
-    int SubTagCount() const { return static_cast<int>(subTags_.size()); }
-    // Appends a new, empty subtag owned by this tag.
+    int SubTagCount() const { return onFile_ ? onFile_->Count : static_cast<int>(subTags_.size()); }
+    // Appends a new, empty subtag owned by this tag (not to one whose subtags are on file).
     TXMLTag& AddSubTag(const std::string& name);
     // Inserts a new, empty subtag owned by this tag at index (0..SubTagCount()).
     TXMLTag& InsertSubTag(int index, const std::string& name);
 
+    // Calls Visit with each subtag, in order. Subtags kept on file are read again at each walk,
+    // one at a time: the tag Visit gets lives for that call only, and changes to it are lost.
+    // Visit may walk other tags of the same file.
+    void ForEachSubTag(const std::function<void(TXMLTag&)>& visit);
+    void ForEachSubTag(const std::function<void(const TXMLTag&)>& visit) const;
+    bool SubTagsOnFile() const { return onFile_ != nullptr; }
+
     // Replaces the content (not the name) by the tag starting at the tokeniser's current token;
     // returns with the token after its closing tag current.
     void LoadFromTokeniser(TTokeniser& tokeniser);
+    // The same, keeping the subtags of each of this tag's subtags named OnFileName on file:
+    // they are checked as they are read but not kept, and each walk reads them again from
+    // Source, on whose stream the tokeniser reads. Memory then does not grow with them.
+    void LoadFromTokeniser(TTokeniser& tokeniser, const std::shared_ptr<TSubTagSource>& source,
+                           const std::string& onFileName);
     // Writes this tag and its subtree: no indentation, no escaping, CR LF after closing tags.
     void SaveToWriter(TCharStreamWriter& writer) const;
 
 private:
-    void LoadFromTokeniser(TTokeniser& tokeniser, int depth);
+    // Which subtags a loading keeps on file: those of the subtags named Name of the tag at
+    // depth 1.
+    struct TOnFileRule {
+        const std::shared_ptr<TSubTagSource>& Source;
+        const std::string& Name;
+    };
+    // Where the subtags of a tag kept on file lie in the markup.
+    struct TOnFile {
+        std::shared_ptr<TSubTagSource> Source;
+        int64_t Position = 0;  // of the first subtag's "<"
+        int Line = 0;          // of the first subtag
+        int Count = 0;
+        int Depth = 0;         // of the tag that has them
+    };
+
+    void LoadFromTokeniser(TTokeniser& tokeniser, int depth, const TOnFileRule* rule);
     void LoadParam(TTokeniser& tokeniser);
     void LoadText(TTokeniser& tokeniser);
-    void LoadSubTag(TTokeniser& tokeniser, int depth);
+    void LoadSubTag(TTokeniser& tokeniser, int depth, const TOnFileRule* rule);
+    void ReadSubTagsOnFile(const std::function<void(TXMLTag&)>& visit) const;
     void FreeSubTags();
     struct TParam {
         std::string Name;
@@ -140,4 +177,5 @@ private:
     int packedCount_ = 0;
     mutable std::unique_ptr<TWideParams> wide_;
     std::vector<std::unique_ptr<TXMLTag>> subTags_;
+    std::unique_ptr<TOnFile> onFile_;  // set: the subtags are on file, and subTags_ is empty
 };
