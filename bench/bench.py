@@ -80,34 +80,66 @@ def process_cpu(pid):
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
-class Sampler(threading.Thread):
-    """Peak anonymous and total resident memory of one process, sampled every few milliseconds."""
+def running_pids():
+    return {int(name) for name in os.listdir("/proc") if name.isdigit()}
 
-    def __init__(self, pid):
+
+def in_prefix(pid):
+    """Whether the process runs in the bench's own Wine prefix."""
+    try:
+        with open(f"/proc/{pid}/environ", "rb") as environ:
+            return f"WINEPREFIX={PREFIX}".encode() in environ.read().split(b"\0")
+    except OSError:
+        return False
+
+
+class Sampler(threading.Thread):
+    """Peak anonymous and total resident memory of one program and the Windows programs it starts
+    (an uninstaller works in a copy of itself while the program started waits), summed over them
+    and sampled every few milliseconds. Wine starts a program detached from its starter, so the
+    programs started are the processes of the bench's prefix that were not running before."""
+
+    # Before: the processes running before the program started; None for a program that is no
+    # Windows program (the builder, the compressors), whose memory is its own alone.
+    def __init__(self, pid, before=None):
         super().__init__(daemon=True)
         self.pid, self.anon, self.total, self.done = pid, 0, 0, False
+        self.before = None if before is None else before | {pid}
 
     def run(self):
+        tick, pids = 0, [self.pid]
         while not self.done:
-            try:
-                with open(f"/proc/{self.pid}/status") as status:
-                    for line in status:
-                        if line.startswith("RssAnon:"):
-                            self.anon = max(self.anon, int(line.split()[1]) * 1024)
-                        elif line.startswith("VmHWM:"):
-                            self.total = max(self.total, int(line.split()[1]) * 1024)
-            except (FileNotFoundError, ProcessLookupError):
-                return
+            # New processes are looked for less often than memory is read: listing them costs more.
+            if self.before is not None and tick % 10 == 0:
+                for pid in running_pids() - self.before:
+                    self.before.add(pid)
+                    if in_prefix(pid):
+                        pids.append(pid)
+            tick += 1
+            anon = total = 0
+            for pid in pids:
+                try:
+                    with open(f"/proc/{pid}/status") as status:
+                        for line in status:
+                            if line.startswith("RssAnon:"):
+                                anon += int(line.split()[1]) * 1024
+                            elif line.startswith("VmHWM:"):
+                                total += int(line.split()[1]) * 1024
+                except (FileNotFoundError, ProcessLookupError):
+                    if pid == self.pid:
+                        return
+            self.anon, self.total = max(self.anon, anon), max(self.total, total)
             time.sleep(0.005)
 
 
 def measure(command, server, stdin_text="\r\n\r\n\r\n\r\n", cwd=None):
     """Runs one Windows program; returns wall, process CPU, server CPU, peak anon, peak total."""
     server_before = process_cpu(server.pid)
+    before = running_pids()
     start = time.monotonic()
     process = subprocess.Popen([WINE, *command], env=wine_env(), stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=cwd or WORK)
-    sampler = Sampler(process.pid)
+    sampler = Sampler(process.pid, before)
     sampler.start()
     process.stdin.write(stdin_text.encode())
     process.stdin.close()

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "ScriptSchema.h"
+
 namespace PackageFormat {
 
 constexpr uint16_t ResourceType = 10;  // RT_RCDATA
@@ -26,7 +28,7 @@ constexpr uint16_t DataFileResource = 204;
 
 // The data file's name beside the package: the package's own name with this extension
 // (Setup.exe and Setup.vnd).
-constexpr const char* DataFileExtension = ".vnd";
+constexpr const char* DataFileExtension = ScriptSchema::DataFileExtension;
 
 // Install.exe carries one resource of its own beside its manifest: RT_RCDATA 200, neutral
 // language, whose data begins with StubMark. The builder takes only a stub that carries it, so
@@ -36,20 +38,20 @@ constexpr uint16_t StubMarkResource = 200;
 constexpr const char* StubMark = "Varnel Install.exe";
 
 // The files Install.exe writes the three resources to, in its own folder.
-constexpr const char* LibraryFileName = "Varnel.dll";
-constexpr const char* BlobFileName = "Install.xml";
-constexpr const char* ScriptFileName = "UnInstall.xml";
+constexpr const char* LibraryFileName = ScriptSchema::LibraryFileName;
+constexpr const char* BlobFileName = ScriptSchema::BlobFileName;
+constexpr const char* ScriptFileName = ScriptSchema::UninstallScriptName;
 
 // The builder compresses members at zlib's maximum level, which gives the header 78 DA; a
 // member that would not shrink is stored as it is.
 constexpr int CompressionLevel = 9;
 constexpr uint8_t ZlibHeader[2] = {0x78, 0xDA};
 
-// The script's root element and the versions a run accepts; the builder writes the newest
-// when the project description gives none.
-constexpr const char* ScriptRootName = "qiv";
-constexpr int MinScriptVersion = 200;
-constexpr int MaxScriptVersion = 205;
+// The script's root element and the versions a run accepts (ScriptSchema.h); the builder writes
+// the newest when the project description gives none.
+constexpr const char* ScriptRootName = ScriptSchema::RootName;
+constexpr int MinScriptVersion = ScriptSchema::MinVersion;
+constexpr int MaxScriptVersion = ScriptSchema::MaxVersion;
 constexpr int ScriptVersion = MaxScriptVersion;
 
 // File dates in the script are DOS date-times in local time: the date in the high 16 bits
@@ -71,13 +73,5 @@ constexpr uint16_t DosTimePart(int32_t dosDateTime) { return static_cast<uint16_
 // The archive bit: the attribute a packaged file gets unless its element gives one.
 constexpr int32_t ArchiveAttribute = 0x20;
 constexpr int32_t ReadOnlyAttribute = 0x01;
-
-// The project description's own parameter on `file`: the source file, relative to the
-// project file's folder. The builder removes it from the script it writes.
-constexpr const char* SourceParam = "source";
-
-// The root's flag of a package that installs for the current user only: no elevation, the
-// uninstall entry under HKEY_CURRENT_USER, the default folder under the user's programs folder.
-constexpr const char* PerUserParam = "peruser";
 
 }  // namespace PackageFormat

@@ -8,7 +8,12 @@
 
 #include <cstdint>
 
+// The package builder also runs on Linux, where it needs only the export names.
+#ifdef _WIN32
 #define VARNEL_CALL __stdcall
+#else
+#define VARNEL_CALL
+#endif
 
 extern "C" {
 

@@ -47,6 +47,15 @@ struct TLineRead {
     std::string ErrorMessage;
 };
 
+// True once a stop is requested. A request still being passed on to the listener is waited
+// for, so that whoever acts on the answer finds the library told.
+bool StopRequested()
+{
+    if (StopReason() == TStopReason::None) return false;
+    WaitForSingleObject(StopEvent(), INFINITE);
+    return true;
+}
+
 DWORD WINAPI ReadLineThread(void* parameter)
 {
     const std::unique_ptr<std::shared_ptr<TLineRead>> owner(static_cast<std::shared_ptr<TLineRead>*>(parameter));
@@ -89,7 +98,7 @@ TStopReason StopReason() noexcept { return Reason.load(); }
 
 std::optional<std::string> ReadLineUnlessStopped(TConsole& console, std::size_t maxLength)
 {
-    if (StopReason() != TStopReason::None) return std::nullopt;
+    if (StopRequested()) return std::nullopt;
     auto read = std::make_shared<TLineRead>();
     read->Console = &console;
     read->MaxLength = maxLength;
@@ -101,7 +110,7 @@ std::optional<std::string> ReadLineUnlessStopped(TConsole& console, std::size_t 
     }
     const HANDLE events[] = {thread.get(), StopEvent()};
     const DWORD woken = WaitForMultipleObjects(2, events, FALSE, INFINITE);
-    if (woken != WAIT_OBJECT_0 || StopReason() != TStopReason::None) return std::nullopt;
+    if (woken != WAIT_OBJECT_0 || StopRequested()) return std::nullopt;
     if (read->Failed) throw EInOutError(read->ErrorMessage, read->ErrorCode);
     return read->Line;
 }

@@ -32,7 +32,7 @@ void IgnoreConsoleEvents();
 void RequestStop(TStopReason reason) noexcept;
 TStopReason StopReason() noexcept;
 
-// One line of the console's input, as ReadLine gives it; none when a stop was requested while
-// waiting (a reader left waiting on the input ends with the process). Input errors pass out
-// as EInOutError.
+// One line of the console's input, as ReadLine gives it; none when a stop was requested before
+// or while waiting, and then only once the listener has heard of it (a reader left waiting on the
+// input ends with the process). Input errors pass out as EInOutError.
 std::optional<std::string> ReadLineUnlessStopped(TConsole& console, std::size_t maxLength);

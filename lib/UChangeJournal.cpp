@@ -12,6 +12,7 @@
 #include "UFileProcs.h"
 #include "UInstaller.h"
 #include "UJournalFile.h"
+#include "ScriptSchema.h"
 
 namespace {
 
@@ -142,18 +143,11 @@ std::vector<uint8_t> BytesOfHex(const std::string& text)
 
 std::string RootKeyName(int32_t rootKey)
 {
-    switch (static_cast<uint32_t>(rootKey)) {
-    case 0x80000000u: return "HKEY_CLASSES_ROOT";
-    case 0x80000001u: return "HKEY_CURRENT_USER";
-    case 0x80000002u: return "HKEY_LOCAL_MACHINE";
-    case 0x80000003u: return "HKEY_USERS";
-    case 0x80000005u: return "HKEY_CURRENT_CONFIG";
-    default: {
-        char text[16];
-        std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(rootKey));
-        return text;
-    }
-    }
+    if (const char* name = ScriptSchema::RootKeyName(rootKey))
+        return name;
+    char text[16];
+    std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(rootKey));
+    return text;
 }
 
 // Field 0 of every record is its code; the fields after it are the kind's own.

@@ -19,6 +19,9 @@
 #include "UPathMacros.h"
 #include "UXMLTag.h"
 #include "VarnelApi.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 namespace {
 
@@ -44,20 +47,13 @@ const char* const SInstallationPath = "Installation path: %s";
 const char* const SUninstallingProject = "Uninstalling Project: %s";
 const char* const SUninstallingFrom = "  from: %s";
 
-const char* const UninstallScriptName = "UnInstall.xml";
-const char* const LibraryFileName = "Varnel.dll";
-const char* const UninstallerFileName = "UnInstall.exe";
 const char* const UninstallKeyPath = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const int32_t HKeyLocalMachine = static_cast<int32_t>(0x80000002u);
-const int32_t HKeyCurrentUser = static_cast<int32_t>(0x80000001u);
 const char* const UserProgramsMacro = "[User Programs]\\";
-const int32_t LowestVersion = PackageFormat::MinScriptVersion;
-const int32_t HighestVersion = PackageFormat::MaxScriptVersion;
 
 void CheckVersion(const TXMLTag& root)
 {
-    int32_t version = root.GetParamAsInt("version");
-    if (version < LowestVersion || version > HighestVersion)
+    int32_t version = root.GetParamAsInt(VersionParam);
+    if (version < MinVersion || version > MaxVersion)
         throw EInstallError(SInvalidVersion);
 }
 
@@ -65,13 +61,13 @@ void CheckVersion(const TXMLTag& root)
 // unregistering would delete every product's entry.
 void CheckRegistrationId(const TXMLTag& root)
 {
-    if (root.GetParam("id").empty())
+    if (root.GetParam(IdParam).empty())
         throw EInstallError(SNoRegistrationId);
 }
 
 bool IsPerUser(const TXMLTag& root)
 {
-    return LowByte(root.GetParamAsInt(PackageFormat::PerUserParam)) != 0;
+    return LowByte(root.GetParamAsInt(PerUserParam)) != 0;
 }
 
 // A package for one user registers its uninstaller in that user's list of installed programs,
@@ -85,9 +81,9 @@ int32_t RegistrationRoot(const TXMLTag& root)
 // programs folder, in a folder named after the product.
 std::string ProposedFolder(const TXMLTag& root)
 {
-    std::string folder = root.GetParam("instpath");
+    std::string folder = root.GetParam(InstPathParam);
     if (folder.empty() && IsPerUser(root)) {
-        const std::string product = root.GetParam("id").empty() ? root.GetParam("name") : root.GetParam("id");
+        const std::string product = root.GetParam(IdParam).empty() ? root.GetParam(NameParam) : root.GetParam(IdParam);
         if (!product.empty())
             folder = UserProgramsMacro + product;
     }
@@ -98,7 +94,7 @@ std::string ProposedFolder(const TXMLTag& root)
 // a malformed one is refused before anything changes.
 void CheckDisplayVersion(const TXMLTag& root)
 {
-    const std::string version = root.GetParam("displayversion");
+    const std::string version = root.GetParam(DisplayVersionParam);
     if (!version.empty() && !ProductVersion::IsValid(version))
         throw EInstallError(FormatText(SBadDisplayVersion, {version}));
 }
@@ -110,10 +106,10 @@ uint32_t PackagedSizeInKB(const TXMLTag& root)
     uint64_t bytes = 0;
     for (int i = 0; i < root.SubTagCount(); ++i) {
         const TXMLTag& group = root.SubTag(i);
-        if (group.Name() != "group")
+        if (group.Name() != GroupElement)
             continue;
         group.ForEachSubTag([&bytes](const TXMLTag& file) {
-            bytes += static_cast<uint64_t>(std::max<int32_t>(0, file.GetParamAsInt("size")));
+            bytes += static_cast<uint64_t>(std::max<int32_t>(0, file.GetParamAsInt(SizeParam)));
         });
     }
     return static_cast<uint32_t>(std::min<uint64_t>((bytes + 1023) / 1024, UINT32_MAX));
@@ -189,7 +185,7 @@ void TInstaller::Report(const std::string& format, std::initializer_list<std::st
 // not grow with the number of files. The script stays open, unshared, for the run.
 void TInstaller::LoadScript(const std::string& scriptFile)
 {
-    script_.LoadKeepingOnStream(std::make_unique<TFileStream>(scriptFile, TFileStream::Mode::OpenRead), "group");
+    script_.LoadKeepingOnStream(std::make_unique<TFileStream>(scriptFile, TFileStream::Mode::OpenRead), GroupElement);
 }
 
 void TInstaller::ReportText(const std::string& text)
@@ -236,7 +232,7 @@ std::string TInstaller::InstallFolder() const
 
 std::string TInstaller::RegistrationKey()
 {
-    return UninstallKeyPath + script_.Root().GetParam("id");
+    return UninstallKeyPath + script_.Root().GetParam(IdParam);
 }
 
 void TInstaller::InstallFromScript(const std::string& scriptFile, const std::string& dataFile,
@@ -252,7 +248,7 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
     try {
         TXMLTag& root = script_.Root();
         InstallProject(root, installPath);
-        if (LowByte(root.GetParamAsInt("uninstall")) != 0) {
+        if (LowByte(root.GetParamAsInt(UninstallParam)) != 0) {
             if (IsUpgradeInPlace())
                 RemoveWhatTheOldVersionAlonehad(root);
             // The installed version's script is replaced or uninstalled from here on.
@@ -292,7 +288,7 @@ void TInstaller::UninstallFromScript(const std::string& scriptFile)
 {
     TChangeJournal::RecoverKilledRun(FolderOfFile(scriptFile), [this](const std::string& text) { ReportText(text); },
                                      TChangeJournal::TRecovery::BeforeUninstall);
-    script_.LoadKeepingOnStream(ScriptInMemory(scriptFile), "group");
+    script_.LoadKeepingOnStream(ScriptInMemory(scriptFile), GroupElement);
     uninstallerFolder_ = FolderOfFile(scriptFile);
     PathMacros->ReadKnownFolders();
     RemoveStaleTemporaryFiles(uninstallerFolder_);
@@ -317,17 +313,17 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
 {
     StopIfRequested();
     CheckVersion(root);
-    if (LowByte(root.GetParamAsInt("uninstall")) != 0)
+    if (LowByte(root.GetParamAsInt(UninstallParam)) != 0)
         CheckRegistrationId(root);
     CheckDisplayVersion(root);
-    Report(SProjectName, {root.GetParam("name")});
+    Report(SProjectName, {root.GetParam(NameParam)});
     FindInstalledVersion(root);
     // An installed version proposes its own folder; a folder the caller supplies still wins.
     const std::string proposal =
         installed_ ? RemoveTrailingBackslash(installedFolder_) : PathMacros->ExpandMacros(ProposedFolder(root));
 
     std::string path = installPath;
-    switch (LowByte(root.GetParamAsInt("instpathedit"))) {
+    switch (LowByte(root.GetParamAsInt(InstPathEditParam))) {
     case 0:
         if (!path.empty())
             throw EInstallError(SCantEditPath);
@@ -349,9 +345,9 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
         break;  // the supplied folder stands, even an empty one
     }
 
-    root.SetParam("instpath", path);
+    root.SetParam(InstPathParam, path);
     PathMacros->SetInstallPath(path);
-    RequireFullInstallFolder(root, path, false, LowByte(root.GetParamAsInt("uninstall")) != 0);
+    RequireFullInstallFolder(root, path, false, LowByte(root.GetParamAsInt(UninstallParam)) != 0);
     CheckInstalledProducts(root);
     Report(SInstallationPath, {path});
     CheckBeforeInstall(root);
@@ -368,8 +364,8 @@ void TInstaller::UninstallProject(TXMLTag& root)
 {
     CheckVersion(root);
     CheckRegistrationId(root);
-    Report(SUninstallingProject, {root.GetParam("name")});
-    std::string path = PathMacros->ExpandMacros(root.GetParam("instpath"));
+    Report(SUninstallingProject, {root.GetParam(NameParam)});
+    std::string path = PathMacros->ExpandMacros(root.GetParam(InstPathParam));
     PathMacros->SetInstallPath(path);
     RequireFullInstallFolder(root, path, true, false);
     Report(SUninstallingFrom, {path});
@@ -377,25 +373,29 @@ void TInstaller::UninstallProject(TXMLTag& root)
     DispatchSubtags(root, &TElementKind::Uninstall);
 }
 
-// Element names are compared exactly, case included.
+// The handlers of the elements that the script's vocabulary lets stand in the root; element
+// names are compared exactly, case included.
 const TInstaller::TElementKind TInstaller::ElementKinds[] = {
-    {"group", &TInstaller::InstallGroup, &TInstaller::UninstallGroup},
-    {"regrootkey", &TInstaller::InstallRegRootKey, &TInstaller::UninstallRegRootKey},
-    {"run", &TInstaller::RunAtInstall, &TInstaller::RunAtUninstall},
-    {"comsvr", &TInstaller::RegisterComServer, &TInstaller::UnregisterComServer},
-    {"license", &TInstaller::ShowLicense, nullptr},  // the licence belongs to the install run alone
-    {"shortcut", &TInstaller::InstallShortcut, &TInstaller::UninstallShortcut},
-    {"envlist", &TInstaller::InstallListEntry, &TInstaller::UninstallListEntry},
+    {GroupElement, &TInstaller::InstallGroup, &TInstaller::UninstallGroup},
+    {RegRootKeyElement, &TInstaller::InstallRegRootKey, &TInstaller::UninstallRegRootKey},
+    {RunElement, &TInstaller::RunAtInstall, &TInstaller::RunAtUninstall},
+    {ComSvrElement, &TInstaller::RegisterComServer, &TInstaller::UnregisterComServer},
+    {LicenseElement, &TInstaller::ShowLicense, nullptr},  // the licence belongs to the install run alone
+    {ShortcutElement, &TInstaller::InstallShortcut, &TInstaller::UninstallShortcut},
+    {EnvListElement, &TInstaller::InstallListEntry, &TInstaller::UninstallListEntry},
 };
 
+// Where an element may stand is the vocabulary's to say; an element it allows in the root
+// without a handler here is a programming error.
 void TInstaller::DispatchSubtags(TXMLTag& root, TElementHandler TElementKind::*run)
 {
     for (int i = 0; i < root.SubTagCount(); ++i) {
         TXMLTag& tag = root.SubTag(i);
+        if (!MayStandIn(tag.Name().c_str(), RootName))
+            RaiseUnsupportedSubtag(tag, root);
         const auto kind = std::find_if(std::begin(ElementKinds), std::end(ElementKinds),
                                        [&](const TElementKind& k) { return tag.Name() == k.Name; });
-        if (kind == std::end(ElementKinds))
-            RaiseUnsupportedSubtag(tag, root);
+        VARNEL_ASSERT(kind != std::end(ElementKinds));
         // Only the install run can be undone; an uninstall that stopped half way would leave a
         // product that neither works nor can be removed again.
         if (run == &TElementKind::Install)
@@ -411,7 +411,7 @@ void TInstaller::RegisterUninstaller()
     registry.SetWatcher(&journal_);
     registry.SetRootKey(RegistrationRoot(script_.Root()));
     registry.OpenKey(RegistrationKey(), true);
-    registry.WriteString("DisplayName", script_.Root().GetParam("name"));
+    registry.WriteString("DisplayName", script_.Root().GetParam(NameParam));
     // Unquoted, a path with blanks lets Windows try C:\Program.exe first.
     const std::string command = QuoteIfSpaced(InstallFolder() + UninstallerFileName);
     registry.WriteString("UninstallString", command);
@@ -436,10 +436,10 @@ void TInstaller::WriteIdentity(TRegistry& registry)
         const char* Value;
         bool IsPath;
     } identity[] = {
-        {"displayversion", "DisplayVersion", false},
-        {"publisher", "Publisher", false},
-        {"displayicon", "DisplayIcon", true},
-        {"url", "URLInfoAbout", false},
+        {DisplayVersionParam, "DisplayVersion", false},
+        {PublisherParam, "Publisher", false},
+        {DisplayIconParam, "DisplayIcon", true},
+        {UrlParam, "URLInfoAbout", false},
     };
     for (const auto& item : identity) {
         const std::string text = root.GetParam(item.Param);
@@ -460,7 +460,7 @@ void TInstaller::UnregisterUninstaller()
     const std::string location = RegisteredString("InstallLocation");
     const std::string folder = InstallFolder();
     if (!location.empty() && !IsSameFolder(location, folder)) {
-        Report(SEntryNotOurs, {script_.Root().GetParam("id"), location});
+        Report(SEntryNotOurs, {script_.Root().GetParam(IdParam), location});
         return;
     }
     TRegistry registry;
@@ -493,11 +493,11 @@ void TInstaller::CheckInstalledProducts(const TXMLTag& root)
     if (!folder.empty() && GetPathAttributes(otherScript) != NoAttributes) {
         TXMLFile other(PackageFormat::ScriptRootName);
         try {
-            other.LoadKeepingOnStream(std::make_unique<TFileStream>(otherScript, TFileStream::Mode::OpenRead), "group");
-            const std::string otherId = other.Root().GetParam("id");
-            if (!SameName(otherId, root.GetParam("id")))
+            other.LoadKeepingOnStream(std::make_unique<TFileStream>(otherScript, TFileStream::Mode::OpenRead), GroupElement);
+            const std::string otherId = other.Root().GetParam(IdParam);
+            if (!SameName(otherId, root.GetParam(IdParam)))
                 throw EInstallError(
-                    FormatText(SOtherProduct, {RemoveTrailingBackslash(folder), other.Root().GetParam("name"), otherId}));
+                    FormatText(SOtherProduct, {RemoveTrailingBackslash(folder), other.Root().GetParam(NameParam), otherId}));
         } catch (const EInstallError&) {
             throw;
         } catch (const Exception& error) {
@@ -505,13 +505,13 @@ void TInstaller::CheckInstalledProducts(const TXMLTag& root)
             Report(SUnreadableUninstallScript, {RemoveTrailingBackslash(folder), error.Message()});
         }
     }
-    if (LowByte(root.GetParamAsInt("uninstall")) == 0 || AllowDowngrade)
+    if (LowByte(root.GetParamAsInt(UninstallParam)) == 0 || AllowDowngrade)
         return;
     const std::string installed = RegisteredString("DisplayVersion");
-    const std::string version = root.GetParam("displayversion");
+    const std::string version = root.GetParam(DisplayVersionParam);
     if (!version.empty() && ProductVersion::IsValid(installed) && ProductVersion::Compare(version, installed) < 0) {
         resultCode_ = ResultOtherVersionInstalled;
-        throw EInstallError(FormatText(SDowngrade, {installed, root.GetParam("name"), version}));
+        throw EInstallError(FormatText(SDowngrade, {installed, root.GetParam(NameParam), version}));
     }
 }
 

@@ -15,6 +15,9 @@
 #include "USharedRegistryKeys.h"
 #include "UStringProcs.h"
 #include "UXMLTag.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 const char* const SGroupFolderWhat = "The group folder";
 const char* const SProgramWhat = "The program";
@@ -67,7 +70,7 @@ bool RegistryUsesInstallFolder(const TXMLTag& tag)
 {
     for (int i = 0; i < tag.SubTagCount(); ++i) {
         const TXMLTag& subTag = tag.SubTag(i);
-        if (subTag.Name() == "regdata" && FlagIsOn(subTag, "expmacros") &&
+        if (subTag.Name() == RegDataElement && FlagIsOn(subTag, ExpMacrosParam) &&
             TPathMacros::BeginsWithInstallPath(subTag.Text()))
             return true;
         if (RegistryUsesInstallFolder(subTag))
@@ -78,7 +81,7 @@ bool RegistryUsesInstallFolder(const TXMLTag& tag)
 
 bool RunUsesInstallFolder(const TXMLTag& run)
 {
-    if (TPathMacros::BeginsWithInstallPath(run.GetParam("path")))
+    if (TPathMacros::BeginsWithInstallPath(run.GetParam(PathParam)))
         return true;
     for (int i = 0; i < run.SubTagCount(); ++i)
         if (TPathMacros::BeginsWithInstallPath(run.SubTag(i).Text()))
@@ -92,15 +95,15 @@ bool UsesInstallFolder(const TXMLTag& element, bool uninstallRun)
 {
     const std::string& name = element.Name();
     const int32_t runValue = uninstallRun ? 1 : 0;
-    if (name == "group")
-        return TPathMacros::BeginsWithInstallPath(element.GetParam("path"));
-    if (name == "run")
-        return Selects(element, "uninstall", runValue, true) && RunUsesInstallFolder(element);
-    if (name == "comsvr")
-        return Selects(element, "uninstall", runValue, false);
-    if (name == "license")
-        return !uninstallRun && AnyBeginsWithInstallPath({element.GetParam("dll"), element.Text()});
-    if (name == "regrootkey")
+    if (name == GroupElement)
+        return TPathMacros::BeginsWithInstallPath(element.GetParam(PathParam));
+    if (name == RunElement)
+        return Selects(element, UninstallParam, runValue, true) && RunUsesInstallFolder(element);
+    if (name == ComSvrElement)
+        return Selects(element, UninstallParam, runValue, false);
+    if (name == LicenseElement)
+        return !uninstallRun && AnyBeginsWithInstallPath({element.GetParam(DllParam), element.Text()});
+    if (name == RegRootKeyElement)
         return !uninstallRun && RegistryUsesInstallFolder(element);
     return false;
 }
@@ -197,27 +200,27 @@ bool ActsAtUninstall(int deletionMode)
 
 void CheckGroupBeforeInstall(const TXMLTag& group)
 {
-    RequireFullPath(SGroupFolderWhat, PathMacros->ExpandMacros(group.GetParam("path")));
+    RequireFullPath(SGroupFolderWhat, PathMacros->ExpandMacros(group.GetParam(PathParam)));
     group.ForEachSubTag([](const TXMLTag& file) {
-        if (file.Name() == "file")
+        if (file.Name() == FileElement)
             RefuseNameOutsideFolder(file.Text());
     });
 }
 
 void CheckGroupBeforeUninstall(const TXMLTag& group)
 {
-    const int fileDeletion = LowByte(group.GetParamAsInt("filedeletion"));
-    const int dirDeletion = LowByte(group.GetParamAsInt("dirdeletion"));
+    const int fileDeletion = LowByte(group.GetParamAsInt(FileDeletionParam));
+    const int dirDeletion = LowByte(group.GetParamAsInt(DirDeletionParam));
     if (!ActsAtUninstall(fileDeletion) && !ActsAtUninstall(dirDeletion))
         return;  // the group deletes nothing, wherever it points
-    const std::string folder = PathMacros->ExpandMacros(group.GetParam("path"));
+    const std::string folder = PathMacros->ExpandMacros(group.GetParam(PathParam));
     RequireFullPath(SGroupFolderWhat, folder);
-    if (fileDeletion == 2 || dirDeletion == 2)
+    if (fileDeletion == DeleteAllFiles || dirDeletion == RemoveFolderTree)
         RefuseUnownedFolder(folder);
-    if (fileDeletion != 1)
+    if (fileDeletion != DeleteListedFiles)
         return;
     group.ForEachSubTag([&group](const TXMLTag& file) {
-        if (file.Name() != "file")
+        if (file.Name() != FileElement)
             RaiseUnsupportedSubtag(file, group);
         RefuseNameOutsideFolder(file.Text());
     });
@@ -230,16 +233,16 @@ void TInstaller::CheckBeforeInstall(const TXMLTag& root)
     for (int i = 0; i < root.SubTagCount(); ++i) {
         const TXMLTag& tag = root.SubTag(i);
         const std::string& name = tag.Name();
-        if (name == "group") {
+        if (name == GroupElement) {
             CheckGroupBeforeInstall(tag);
-        } else if (name == "run") {
-            if (LowByte(tag.GetParamAsInt("uninstall")) == 0)
+        } else if (name == RunElement) {
+            if (LowByte(tag.GetParamAsInt(UninstallParam)) == 0)
                 RequireFullPath(SProgramWhat, ProgramCommand(tag).Program);
-        } else if (name == "comsvr") {
-            if (tag.GetParamAsInt("uninstall") == 0)
+        } else if (name == ComSvrElement) {
+            if (tag.GetParamAsInt(UninstallParam) == 0)
                 RequireFullPath(SComServerWhat, PathMacros->ExpandMacros(tag.Text()));
-        } else if (name == "license") {
-            RequireFullPath(SLicencePlugInWhat, PathMacros->ExpandMacros(tag.GetParam("dll")));
+        } else if (name == LicenseElement) {
+            RequireFullPath(SLicencePlugInWhat, PathMacros->ExpandMacros(tag.GetParam(DllParam)));
             RequireFullPath(SLicenceTextWhat, PathMacros->ExpandMacros(tag.Text()));
         }
     }
@@ -251,9 +254,9 @@ void TInstaller::CheckBeforeUninstall(const TXMLTag& root)
 {
     for (int i = 0; i < root.SubTagCount(); ++i) {
         const TXMLTag& tag = root.SubTag(i);
-        if (tag.Name() == "group")
+        if (tag.Name() == GroupElement)
             CheckGroupBeforeUninstall(tag);
-        else if (tag.Name() == "run" && LowByte(tag.GetParamAsInt("uninstall")) == 1)
+        else if (tag.Name() == RunElement && LowByte(tag.GetParamAsInt(UninstallParam)) == 1)
             ProgramCommand(tag);
     }
 }

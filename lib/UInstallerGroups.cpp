@@ -13,6 +13,9 @@
 #include "UPathMacros.h"
 #include "UStringProcs.h"
 #include "UXMLTag.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 namespace {
 
@@ -31,14 +34,14 @@ const int32_t NoFileDate = -1;
 
 void TInstaller::InstallGroup(TXMLTag& group)
 {
-    const std::string folder = PathMacros->ExpandMacros(group.GetParam("path"));
+    const std::string folder = PathMacros->ExpandMacros(group.GetParam(PathParam));
     RequireFullPath(SGroupFolderWhat, folder);
-    Report("Group: %s on %s", {group.GetParam("name"), folder});
+    Report("Group: %s on %s", {group.GetParam(NameParam), folder});
     for (const std::string& created : CreateMissingFolders(folder))
         journal_.FolderCreated(created);
     TFolderListing listing(folder);
     group.ForEachSubTag([&](TXMLTag& file) {
-        if (file.Name() != "file")
+        if (file.Name() != FileElement)
             RaiseUnsupportedSubtag(file, group);
         StopIfRequested();
         InstallFile(file, folder, listing);
@@ -52,10 +55,10 @@ void TInstaller::InstallFile(TXMLTag& file, const std::string& folder, TFolderLi
     const std::string target = AddTrailingBackslash(folder) + file.Text();
     RefuseNameOutsideFolder(file.Text());
     RefuseDeviceFileName(file.Text(), target);
-    const int mode = LowByte(file.GetParamAsInt("overwrite"));
+    const int mode = LowByte(file.GetParamAsInt(OverwriteParam));
     const uint32_t targetAttributes = listing.Attributes(file.Text(), target);
     const int32_t existing = mode != 0 && targetAttributes != NoAttributes ? GetFileDate(target) : NoFileDate;
-    const int32_t date = file.GetParamAsInt("date");
+    const int32_t date = file.GetParamAsInt(DateParam);
 
     bool write;
     switch (mode) {
@@ -65,11 +68,11 @@ void TInstaller::InstallFile(TXMLTag& file, const std::string& folder, TFolderLi
     default: throw EInstallError("Error in install file: invalid overwrite info");
     }
 
-    const uint32_t attributes = static_cast<uint32_t>(file.GetParamAsInt("attr"));
+    const uint32_t attributes = static_cast<uint32_t>(file.GetParamAsInt(AttrParam));
     if (write) {
         Report("Installing: %s", {target});
-        ExtractFile(target, file.GetParamAsInt("size"), file.GetParamAsInt64("pos"),
-                    LowByte(file.GetParamAsInt("compressed")) != 0, date, attributes, targetAttributes);
+        ExtractFile(target, file.GetParamAsInt(SizeParam), file.GetParamAsInt64(PosParam),
+                    LowByte(file.GetParamAsInt(CompressedParam)) != 0, date, attributes, targetAttributes);
         listing.Note(file.Text(), attributes);
     } else {
         Report("Skipping: %s", {target});
@@ -153,10 +156,10 @@ void TInstaller::RestoreKeptCopies(TXMLTag& root)
     std::vector<std::string> folders = {InstallFolder()};
     for (int i = 0; i < root.SubTagCount(); ++i) {
         const TXMLTag& tag = root.SubTag(i);
-        if (tag.Name() != "group")
+        if (tag.Name() != GroupElement)
             continue;
         try {
-            folders.push_back(PathMacros->ExpandMacros(tag.GetParam("path")));
+            folders.push_back(PathMacros->ExpandMacros(tag.GetParam(PathParam)));
         } catch (const Exception&) {
             // the group reports its own error when the run reaches it
         }
@@ -178,16 +181,16 @@ void TInstaller::RestoreKeptCopies(TXMLTag& root)
 
 void TInstaller::UninstallGroup(TXMLTag& group)
 {
-    const std::string folder = PathMacros->ExpandMacros(group.GetParam("path"));
-    const int fileDeletion = LowByte(group.GetParamAsInt("filedeletion"));
-    const int dirDeletion = LowByte(group.GetParamAsInt("dirdeletion"));
-    const bool deletesFiles = fileDeletion == 1 || fileDeletion == 2;
-    const bool removesFolder = dirDeletion == 1 || dirDeletion == 2;
+    const std::string folder = PathMacros->ExpandMacros(group.GetParam(PathParam));
+    const int fileDeletion = LowByte(group.GetParamAsInt(FileDeletionParam));
+    const int dirDeletion = LowByte(group.GetParamAsInt(DirDeletionParam));
+    const bool deletesFiles = fileDeletion == DeleteListedFiles || fileDeletion == DeleteAllFiles;
+    const bool removesFolder = dirDeletion == RemoveEmptyFolder || dirDeletion == RemoveFolderTree;
     if (!deletesFiles && !removesFolder)
         return;
     RequireFullPath(SGroupFolderWhat, folder);
     // Deleting "everything" in a folder that is not the product's would reach far beyond it.
-    if (fileDeletion == 2 || dirDeletion == 2)
+    if (fileDeletion == DeleteAllFiles || dirDeletion == RemoveFolderTree)
         RefuseUnownedFolder(folder);
     // Whoever could replace a folder of the product by a link could have the uninstall delete
     // in the folder it points to.
@@ -198,24 +201,24 @@ void TInstaller::UninstallGroup(TXMLTag& group)
     }
 
     RemoveStaleTemporaryFiles(folder);  // what a killed install left; it would keep the folder
-    if (fileDeletion == 1) {
+    if (fileDeletion == DeleteListedFiles) {
         Report("Deleting files installed on %s", {folder});
         group.ForEachSubTag([&](TXMLTag& file) {
-            if (file.Name() != "file")
+            if (file.Name() != FileElement)
                 RaiseUnsupportedSubtag(file, group);
             UninstallFile(file, folder);
         });
-    } else if (fileDeletion == 2) {
+    } else if (fileDeletion == DeleteAllFiles) {
         Report("Deleting all files from %s", {folder});
         DeleteFilesInFolder(folder);
     }
 
-    if (dirDeletion == 1) {
+    if (dirDeletion == RemoveEmptyFolder) {
         if (IsFolderEmpty(folder)) {
             Report("Removing empty folder %s", {folder});
             ReportFolderThatStays(RemoveFolder(folder), folder);
         }
-    } else if (dirDeletion == 2) {
+    } else if (dirDeletion == RemoveFolderTree) {
         Report("Removing folder %s and all contents", {folder});
         ReportFolderThatStays(DeleteFolderTree(folder), folder);
     }

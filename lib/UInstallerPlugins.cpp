@@ -11,6 +11,9 @@
 #include "UPathMacros.h"
 #include "UXMLTag.h"
 #include "VarnelApi.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 namespace {
 
@@ -56,7 +59,7 @@ std::string RegistrarFile()
 
 void CarryOutComServer(TInstaller& installer, const TXMLTag& tag, const TComServerAction& action)
 {
-    if (tag.GetParamAsInt("uninstall") != action.run)
+    if (tag.GetParamAsInt(UninstallParam) != action.run)
         return;
     const std::string server = PathMacros->ExpandMacros(tag.Text());
     if (action.run == UnregisterAtUninstall) {
@@ -105,8 +108,8 @@ void RunLicenseDialog(TInstaller& installer, const TXMLTag& tag, const std::stri
     ILicenseDialog* dialog = plugin.As<ILicenseDialog>();
 
     CheckSettingAccepted(dialog->SetOptions(accept ? LicenseAcceptMode | LicenseFixedPitch : LicenseFixedPitch));
-    const int32_t width = tag.GetParamAsInt("width");
-    const int32_t height = tag.GetParamAsInt("height");
+    const int32_t width = tag.GetParamAsInt(WidthParam);
+    const int32_t height = tag.GetParamAsInt(HeightParam);
     // The script's size places the dialog, whatever size the plug-in settles on.
     const TScreenSize screen = PrimaryScreenSize();
     const int32_t left = CentredPosition(screen.Width, width);
@@ -165,12 +168,12 @@ void TInstaller::UnregisterComServer(TXMLTag& tag)
 
 void TInstaller::ShowLicense(TXMLTag& tag)
 {
-    const std::string plugInFile = PathMacros->ExpandMacros(tag.GetParam("dll"));
+    const std::string plugInFile = PathMacros->ExpandMacros(tag.GetParam(DllParam));
     const std::string textFile = PathMacros->ExpandMacros(tag.Text());
     RequireFullPath(SLicencePlugInWhat, plugInFile);
     RequireFullPath(SLicenceTextWhat, textFile);
-    const bool keepFile = LowByte(tag.GetParamAsInt("keepfile")) != 0;
-    const bool accept = LowByte(tag.GetParamAsInt("accept")) != 0;
+    const bool keepFile = LowByte(tag.GetParamAsInt(KeepFileParam)) != 0;
+    const bool accept = LowByte(tag.GetParamAsInt(AcceptParam)) != 0;
     // A silent install has nobody to show the dialog to; a deployment tool that starts one
     // accepts the licence, as with every installer kit.
     if (Silent)

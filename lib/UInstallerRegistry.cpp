@@ -11,6 +11,9 @@
 #include "UPathMacros.h"
 #include "UStringProcs.h"
 #include "UXMLTag.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 namespace {
 
@@ -26,18 +29,17 @@ const char* const SRegKeyWithoutName = "Error in install file: a <regkey> in %s 
 // The value kinds of <regdata>, chosen by the low 7 bits of its type; 5 to 127 write nothing.
 enum RegDataKind : int32_t {
     KindUnknown = 0,
-    KindString = 1,
-    KindExpandString = 2,
-    KindInteger = 3,
-    KindBinary = 4,
+    KindString = StringValue,
+    KindExpandString = ExpandStringValue,
+    KindInteger = IntegerValue,
+    KindBinary = BinaryValue,
 };
-const int32_t KindMask = 127;
+const int32_t KindMask = ValueTypeMask;
 
 bool FlagIsOn(int32_t value) { return LowByte(value) != 0; }
 
 // expmacros="all" expands every macro in the text, wherever it stands. No integer means it, so
 // a stored script, whose expmacros is always a number, keeps the meaning it had: a leading macro.
-const char* const ExpandAllMacros = "all";
 
 bool IsExpandAll(const std::string& value)
 {
@@ -46,10 +48,6 @@ bool IsExpandAll(const std::string& value)
         if (std::tolower(static_cast<unsigned char>(value[i])) != ExpandAllMacros[i]) return false;
     return true;
 }
-
-const int32_t HKeyClassesRoot = static_cast<int32_t>(0x80000000u);
-const int32_t HKeyCurrentUser = static_cast<int32_t>(0x80000001u);
-const int32_t HKeyLocalMachine = static_cast<int32_t>(0x80000002u);
 
 // True for a key of the file associations and classes: the shell reads them again only when told.
 bool IsClassesKey(int32_t rootKey, const std::string& path)
@@ -65,7 +63,7 @@ bool IsClassesKey(int32_t rootKey, const std::string& path)
 
 std::string KeyPath(const std::string& parentPath, const TXMLTag& regKey)
 {
-    return parentPath + "\\" + regKey.GetParam("name");
+    return parentPath + "\\" + regKey.GetParam(NameParam);
 }
 
 // A <regkey> without a name stands for its parent key: its values would land in the parent,
@@ -73,7 +71,7 @@ std::string KeyPath(const std::string& parentPath, const TXMLTag& regKey)
 // of the root key). A name of backslashes alone names the parent the same way.
 void CheckRegKeyName(const TXMLTag& regKey, const std::string& parentPath)
 {
-    if (regKey.GetParam("name").find_first_not_of('\\') == std::string::npos)
+    if (regKey.GetParam(NameParam).find_first_not_of('\\') == std::string::npos)
         throw EInstallError(FormatText(SRegKeyWithoutName, {parentPath.empty() ? "the root key" : parentPath}));
 }
 
@@ -83,7 +81,7 @@ void CheckRegKeyNames(const TXMLTag& tag, const std::string& path)
 {
     for (int i = 0; i < tag.SubTagCount(); ++i) {
         const TXMLTag& subTag = tag.SubTag(i);
-        if (subTag.Name() != "regkey")
+        if (subTag.Name() != RegKeyElement)
             continue;  // an unsupported element is reported when the run reaches it
         CheckRegKeyName(subTag, path);
         CheckRegKeyNames(subTag, KeyPath(path, subTag));
@@ -119,13 +117,13 @@ bool HasValue(const TRegistry& registry, const std::string& name)
 
 void TInstaller::InstallRegRootKey(TXMLTag& tag)
 {
-    const int32_t rootKey = tag.GetParamAsInt("hkey");
+    const int32_t rootKey = tag.GetParamAsInt(HKeyParam);
     TRegistry registry;
     registry.SetWatcher(&journal_);
     registry.SetRootKey(rootKey);
     for (int i = 0; i < tag.SubTagCount(); ++i) {
         TXMLTag& subTag = tag.SubTag(i);
-        if (subTag.Name() == "regkey")
+        if (subTag.Name() == RegKeyElement)
             InstallRegKey(subTag, registry, "");
         else
             RaiseUnsupportedSubtag(subTag, tag);
@@ -145,9 +143,9 @@ void TInstaller::InstallRegKey(TXMLTag& tag, TRegistry& registry, const std::str
     OpenKeyCloser closer(registry);
     for (int i = 0; i < tag.SubTagCount(); ++i) {
         TXMLTag& subTag = tag.SubTag(i);
-        if (subTag.Name() == "regkey")
+        if (subTag.Name() == RegKeyElement)
             InstallRegKey(subTag, registry, path);
-        else if (subTag.Name() == "regdata")
+        else if (subTag.Name() == RegDataElement)
             InstallRegData(subTag, registry, path);
         else
             RaiseUnsupportedSubtag(subTag, tag);
@@ -160,10 +158,10 @@ void TInstaller::InstallRegData(TXMLTag& tag, TRegistry& registry, const std::st
 {
     if (!IsOpenKey(registry, keyPath) && !registry.OpenKey(keyPath, true))
         throw EInstallError(FormatText(SCantOpenRegKey, {keyPath}));
-    const int32_t kind = tag.GetParamAsInt("type") & KindMask;
-    const std::string valueName = tag.GetParam("name");
+    const int32_t kind = tag.GetParamAsInt(TypeParam) & KindMask;
+    const std::string valueName = tag.GetParam(NameParam);
     // A default that the user may have changed since: an existing value is the user's and stays.
-    if (kind != KindUnknown && FlagIsOn(tag.GetParamAsInt("keepexisting")) && HasValue(registry, valueName)) {
+    if (kind != KindUnknown && FlagIsOn(tag.GetParamAsInt(KeepExistingParam)) && HasValue(registry, valueName)) {
         Report(SKeepingValue, {valueName.empty() ? "(default)" : valueName});
         return;
     }
@@ -173,9 +171,9 @@ void TInstaller::InstallRegData(TXMLTag& tag, TRegistry& registry, const std::st
     case KindString:
     case KindExpandString: {
         std::string data = tag.Text();
-        if (IsExpandAll(tag.GetParam("expmacros")))
+        if (IsExpandAll(tag.GetParam(ExpMacrosParam)))
             data = PathMacros->ExpandMacrosInText(data);
-        else if (FlagIsOn(tag.GetParamAsInt("expmacros")))
+        else if (FlagIsOn(tag.GetParamAsInt(ExpMacrosParam)))
             data = PathMacros->ExpandMacros(data);
         if (kind == KindString)
             registry.WriteString(valueName, data);
@@ -221,13 +219,13 @@ void TInstaller::WriteBinaryRegData(TRegistry& registry, const std::string& valu
 
 void TInstaller::UninstallRegRootKey(TXMLTag& tag)
 {
-    const int32_t rootKey = tag.GetParamAsInt("hkey");
+    const int32_t rootKey = tag.GetParamAsInt(HKeyParam);
     CheckRegKeyNames(tag, "");
     TRegistry registry;
     registry.SetRootKey(rootKey);
     for (int i = 0; i < tag.SubTagCount(); ++i) {
         TXMLTag& subTag = tag.SubTag(i);
-        if (subTag.Name() == "regkey")
+        if (subTag.Name() == RegKeyElement)
             UninstallRegKey(subTag, registry, false, "");
         else
             RaiseUnsupportedSubtag(subTag, tag);
@@ -241,13 +239,13 @@ void TInstaller::UninstallRegKey(TXMLTag& tag, TRegistry& registry, bool inherit
 {
     CheckRegKeyName(tag, parentPath);
     const std::string path = KeyPath(parentPath, tag);
-    const bool deletable = inheritedDeletable || FlagIsOn(tag.GetParamAsInt("deletable"));
+    const bool deletable = inheritedDeletable || FlagIsOn(tag.GetParamAsInt(DeletableParam));
     OpenKeyCloser closer(registry);
     for (int i = 0; i < tag.SubTagCount(); ++i) {
         TXMLTag& subTag = tag.SubTag(i);
-        if (subTag.Name() == "regkey")
+        if (subTag.Name() == RegKeyElement)
             UninstallRegKey(subTag, registry, deletable, path);
-        else if (subTag.Name() != "regdata")  // values go with their key
+        else if (subTag.Name() != RegDataElement)  // values go with their key
             RaiseUnsupportedSubtag(subTag, tag);
     }
     if (deletable && KeepKey && KeepKey(registry.RootKey(), path)) {

@@ -7,6 +7,9 @@
 #include "UPathMacros.h"
 #include "UStringProcs.h"
 #include "UXMLTag.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 namespace {
 
@@ -41,11 +44,11 @@ TProgramCommand ProgramCommand(const TXMLTag& run)
 {
     TProgramCommand command;
     command.Program =
-        AddTrailingBackslash(PathMacros->ExpandMacros(run.GetParam("path"))) + TrimControlsAndBlanks(run.Text());
+        AddTrailingBackslash(PathMacros->ExpandMacros(run.GetParam(PathParam))) + TrimControlsAndBlanks(run.Text());
     command.CommandLine = QuoteIfSpaced(command.Program);
     for (int i = 0; i < run.SubTagCount(); ++i) {
         const TXMLTag& argument = run.SubTag(i);
-        if (argument.Name() != "cmd") {
+        if (argument.Name() != CmdElement) {
             command.Complete = false;
             return command;
         }
@@ -59,7 +62,7 @@ TProgramCommand ProgramCommand(const TXMLTag& run)
 // would have set up may be missing.
 void TInstaller::RunProgram(TXMLTag& run, bool uninstallPass)
 {
-    if (LowByte(run.GetParamAsInt("uninstall")) != (uninstallPass ? 1 : 0))
+    if (LowByte(run.GetParamAsInt(UninstallParam)) != (uninstallPass ? 1 : 0))
         return;
 
     const TProgramCommand command = ProgramCommand(run);
@@ -101,6 +104,6 @@ void TInstaller::RunProgram(TXMLTag& run, bool uninstallPass)
             Report(SEndedWithCode, {std::to_string(result), command.CommandLine});
         return;
     }
-    if (LowByte(run.GetParamAsInt("delete")) != 0)
+    if (LowByte(run.GetParamAsInt(DeleteParam)) != 0)
         RemoveFile(command.Program);
 }

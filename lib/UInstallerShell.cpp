@@ -15,6 +15,9 @@
 #include "UProtectedFolders.h"
 #include "UXMLTag.h"
 #include "ShellLink.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 namespace {
 
@@ -51,7 +54,7 @@ std::string ShortcutName(const TXMLTag& tag)
 
 std::string ShortcutFolder(const TXMLTag& tag)
 {
-    return PathMacros->ExpandMacros(tag.GetParam("path"));
+    return PathMacros->ExpandMacros(tag.GetParam(PathParam));
 }
 
 std::string ExpandedParam(const TXMLTag& tag, const char* name)
@@ -66,14 +69,14 @@ std::string ShortcutArguments(const TXMLTag& tag)
     std::string arguments;
     for (int i = 0; i < tag.SubTagCount(); ++i) {
         const TXMLTag& argument = tag.SubTag(i);
-        if (argument.Name() != "cmd")
+        if (argument.Name() != CmdElement)
             RaiseUnsupportedSubtag(argument, tag);
         arguments += (arguments.empty() ? "" : " ") + QuoteIfSpaced(PathMacros->ExpandMacros(argument.Text()));
     }
     return arguments;
 }
 
-bool IsSystemScope(const TXMLTag& tag) { return LowByte(tag.GetParamAsInt("machine")) != 0; }
+bool IsSystemScope(const TXMLTag& tag) { return LowByte(tag.GetParamAsInt(MachineParam)) != 0; }
 
 std::string ListEntry(const TXMLTag& tag)
 {
@@ -86,19 +89,19 @@ void TInstaller::InstallShortcut(TXMLTag& tag)
 {
     const std::string name = ShortcutName(tag);
     const std::string folder = ShortcutFolder(tag);
-    if (folder.empty() || name.empty() || tag.GetParam("target").empty())
+    if (folder.empty() || name.empty() || tag.GetParam(TargetParam).empty())
         throw EInstallError(FormatText(SShortcutIncomplete, {name, "a folder (path), a name (its text) and a target"}));
     const std::string file = AddTrailingBackslash(folder) + name;
     RefuseDeviceFileName(name, file);
     Report("Shortcut: %s", {file});
 
     TShellLink link;
-    link.Target = ExpandedParam(tag, "target");
+    link.Target = ExpandedParam(tag, TargetParam);
     link.Arguments = ShortcutArguments(tag);
-    link.WorkingFolder = ExpandedParam(tag, "workdir");
-    link.IconFile = ExpandedParam(tag, "icon");
-    link.IconIndex = tag.GetParamAsInt("iconindex");
-    link.Description = tag.GetParam("description");
+    link.WorkingFolder = ExpandedParam(tag, WorkDirParam);
+    link.IconFile = ExpandedParam(tag, IconParam);
+    link.IconIndex = tag.GetParamAsInt(IconIndexParam);
+    link.Description = tag.GetParam(DescriptionParam);
 
     for (const std::string& created : CreateMissingFolders(FolderOfFile(file)))
         journal_.FolderCreated(created);
@@ -132,7 +135,7 @@ void TInstaller::UninstallShortcut(TXMLTag& tag)
 
 void TInstaller::InstallListEntry(TXMLTag& tag)
 {
-    const std::string name = tag.GetParam("name");
+    const std::string name = tag.GetParam(NameParam);
     const std::string entry = ListEntry(tag);
     if (name.empty() || entry.empty())
         throw EInstallError(FormatText(SListEntryIncomplete, {"a variable (name) and an entry (its text)"}));
@@ -165,7 +168,7 @@ void TInstaller::InstallListEntry(TXMLTag& tag)
 // empty is deleted: the variable was the product's alone.
 void TInstaller::UninstallListEntry(TXMLTag& tag)
 {
-    const std::string name = tag.GetParam("name");
+    const std::string name = tag.GetParam(NameParam);
     const std::string entry = ListEntry(tag);
     if (name.empty() || entry.empty())
         return;

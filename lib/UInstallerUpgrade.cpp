@@ -15,6 +15,9 @@
 #include "UFileProcs.h"
 #include "UPathMacros.h"
 #include "UXMLTag.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 namespace {
 
@@ -28,9 +31,6 @@ const char* const SOldNotUninstalled = "WARNING: The version in %s was not unins
 const char* const SRemovingEmptyFolder = "Removing empty folder %s";
 
 const char* const SDeletingFile = "Deleting: %s";
-const char* const UninstallScriptName = "UnInstall.xml";
-const char* const UninstallerFileName = "UnInstall.exe";
-const char* const LibraryFileName = "Varnel.dll";
 
 std::string Upper(std::string text)
 {
@@ -46,7 +46,7 @@ std::string FolderKey(const std::string& folder) { return FileKey(RemoveTrailing
 bool GroupFolder(const TXMLTag& group, std::string& folder)
 {
     try {
-        folder = PathMacros->ExpandMacros(group.GetParam("path"));
+        folder = PathMacros->ExpandMacros(group.GetParam(PathParam));
         return !folder.empty();
     } catch (const Exception&) {
         return false;
@@ -60,7 +60,7 @@ std::set<std::string> TargetFolders(const TXMLTag& root)
     for (int i = 0; i < root.SubTagCount(); ++i) {
         const TXMLTag& group = root.SubTag(i);
         std::string folder;
-        if (group.Name() == "group" && GroupFolder(group, folder)) folders.insert(FolderKey(folder));
+        if (group.Name() == GroupElement && GroupFolder(group, folder)) folders.insert(FolderKey(folder));
     }
     return folders;
 }
@@ -73,9 +73,9 @@ std::set<std::string> TargetFiles(const TXMLTag& root)
     for (int i = 0; i < root.SubTagCount(); ++i) {
         const TXMLTag& group = root.SubTag(i);
         std::string folder;
-        if (group.Name() != "group" || !GroupFolder(group, folder)) continue;
+        if (group.Name() != GroupElement || !GroupFolder(group, folder)) continue;
         group.ForEachSubTag([&](const TXMLTag& file) {
-            if (file.Name() == "file") files.insert(FileKey(AddTrailingBackslash(folder) + file.Text()));
+            if (file.Name() == FileElement) files.insert(FileKey(AddTrailingBackslash(folder) + file.Text()));
         });
     }
     return files;
@@ -91,11 +91,11 @@ void CollectKeys(const TXMLTag& tag, int32_t rootKey, const std::string& parentP
 {
     for (int i = 0; i < tag.SubTagCount(); ++i) {
         const TXMLTag& key = tag.SubTag(i);
-        if (key.Name() != "regkey" || key.GetParam("name").empty()) continue;
-        const std::string path = parentPath + "\\" + key.GetParam("name");
+        if (key.Name() != RegKeyElement || key.GetParam(NameParam).empty()) continue;
+        const std::string path = parentPath + "\\" + key.GetParam(NameParam);
         bool keyDeletable = deletable;
         try {
-            keyDeletable = deletable || LowByte(key.GetParamAsInt("deletable")) != 0;
+            keyDeletable = deletable || LowByte(key.GetParamAsInt(DeletableParam)) != 0;
         } catch (const Exception&) {
         }
         keys.All.insert(std::to_string(rootKey) + Upper(path));
@@ -109,9 +109,9 @@ TKeyNames KeysOf(const TXMLTag& root)
     TKeyNames keys;
     for (int i = 0; i < root.SubTagCount(); ++i) {
         const TXMLTag& tag = root.SubTag(i);
-        if (tag.Name() != "regrootkey") continue;
+        if (tag.Name() != RegRootKeyElement) continue;
         try {
-            CollectKeys(tag, tag.GetParamAsInt("hkey"), "", false, keys);
+            CollectKeys(tag, tag.GetParamAsInt(HKeyParam), "", false, keys);
         } catch (const Exception&) {
         }
     }
@@ -132,17 +132,17 @@ bool IsStillUsed(const std::set<std::string>& newKeys, int32_t rootKey, const st
 // this id: an entry without one has nothing to upgrade from.
 void TInstaller::FindInstalledVersion(const TXMLTag& root)
 {
-    if (LowByte(root.GetParamAsInt("uninstall")) == 0 || root.GetParam("id").empty()) return;
+    if (LowByte(root.GetParamAsInt(UninstallParam)) == 0 || root.GetParam(IdParam).empty()) return;
     const std::string location = RegisteredString("InstallLocation");
     if (location.empty()) return;
     const std::string folder = AddTrailingBackslash(location);
     auto script = std::make_unique<TXMLFile>(PackageFormat::ScriptRootName);
     try {
-        script->LoadKeepingOnStream(ScriptInMemory(folder + UninstallScriptName), "group");
+        script->LoadKeepingOnStream(ScriptInMemory(folder + UninstallScriptName), GroupElement);
     } catch (const Exception&) {
         return;
     }
-    if (Upper(script->Root().GetParam("id")) != Upper(root.GetParam("id"))) return;
+    if (Upper(script->Root().GetParam(IdParam)) != Upper(root.GetParam(IdParam))) return;
     installed_ = std::move(script);
     installedFolder_ = folder;
 }
@@ -163,11 +163,11 @@ void TInstaller::RemoveWhatTheOldVersionAlonehad(const TXMLTag& root)
     for (int i = 0; i < old.SubTagCount(); ++i) {
         const TXMLTag& group = old.SubTag(i);
         std::string folder;
-        if (group.Name() != "group" || !GroupFolder(group, folder)) continue;
-        if (LowByte(group.GetParamAsInt("filedeletion")) != 1) continue;
+        if (group.Name() != GroupElement || !GroupFolder(group, folder)) continue;
+        if (LowByte(group.GetParamAsInt(FileDeletionParam)) != DeleteListedFiles) continue;
         group.ForEachSubTag([&](const TXMLTag& file) {
             const std::string path = AddTrailingBackslash(folder) + file.Text();
-            if (file.Name() != "file" || newFiles.count(FileKey(path)) != 0 || GetPathAttributes(path) == NoAttributes)
+            if (file.Name() != FileElement || newFiles.count(FileKey(path)) != 0 || GetPathAttributes(path) == NoAttributes)
                 return;
             Report(journal_.RemoveFile(path) ? SDeletingOldFile : SOldFileKept, {path});
         });
@@ -186,7 +186,7 @@ void TInstaller::RemoveOldFoldersAndKeys(const TXMLTag& root)
     for (int i = 0; i < old.SubTagCount(); ++i) {
         const TXMLTag& group = old.SubTag(i);
         std::string folder;
-        if (group.Name() == "group" && GroupFolder(group, folder) && LowByte(group.GetParamAsInt("dirdeletion")) == 1 &&
+        if (group.Name() == GroupElement && GroupFolder(group, folder) && LowByte(group.GetParamAsInt(DirDeletionParam)) == RemoveEmptyFolder &&
             newFolders.count(FolderKey(folder)) == 0)
             oldFolders.push_back(RemoveTrailingBackslash(folder));
     }

@@ -2,7 +2,7 @@
 
 std::optional<TResourceBytes> FindProgramResource(int id)
 {
-    HRSRC resource = FindResourceA(nullptr, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));  // RT_RCDATA
+    HRSRC resource = FindResourceA(nullptr, MAKEINTRESOURCEA(id), RT_RCDATA);
     if (!resource) return std::nullopt;
     HGLOBAL loaded = LoadResource(nullptr, resource);
     if (!loaded) return std::nullopt;

@@ -1,5 +1,12 @@
 #include "TextCompare.h"
 
+std::string AsciiLowerCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -32,9 +39,6 @@ bool SameTextLocale(const std::string& a, const std::string& b)
 
 std::string TextKeyLocale(const std::string& text)
 {
-    std::string key = text;
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
+    return AsciiLowerCase(text);
 }
 #endif

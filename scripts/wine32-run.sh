@@ -6,4 +6,6 @@ BUILD_DIR="$(cd "$1" && pwd)"; shift
 . "$(dirname "$0")/wine32-env.sh"
 prepare_wine_prefix32
 cd "$WINEPREFIX/drive_c/work"
-exec "$WINE" "$@"
+# Its error output goes to wine-errors.log of the build tree, for the reason wine-run.sh gives:
+# the prefix's desktop process inherits it and may outlive the test by minutes.
+exec "$WINE" "$@" 2>>"$BUILD_DIR/wine-errors.log"

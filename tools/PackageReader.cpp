@@ -16,6 +16,9 @@
 #include "StreamRange.h"
 #include "UMemberReader.h"
 #include "UXMLFile.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 namespace {
 const char* const SNoResource = "%s holds no resource %s (%s)";
@@ -63,11 +66,11 @@ TPackagedFile ReadFileElement(const TXMLTag& file, const std::string& groupPath)
     TPackagedFile entry;
     entry.GroupPath = groupPath;
     entry.Name = file.Text();
-    entry.Pos = file.GetParamAsInt64("pos");
-    entry.Size = file.GetParamAsInt("size");
-    entry.Compressed = (file.GetParamAsInt("compressed") & 0xFF) != 0;
-    entry.Date = file.GetParamAsInt("date");
-    entry.Attr = file.GetParamAsInt("attr");
+    entry.Pos = file.GetParamAsInt64(PosParam);
+    entry.Size = file.GetParamAsInt(SizeParam);
+    entry.Compressed = (file.GetParamAsInt(CompressedParam) & 0xFF) != 0;
+    entry.Date = file.GetParamAsInt(DateParam);
+    entry.Attr = file.GetParamAsInt(AttrParam);
     return entry;
 }
 
@@ -195,10 +198,10 @@ std::vector<TPackagedFile> TPackageReader::Files() const
     const TXMLTag& root = script.Root();
     for (int i = 0; i < root.SubTagCount(); ++i) {
         const TXMLTag& group = root.SubTag(i);
-        if (group.Name() != "group") continue;
+        if (group.Name() != GroupElement) continue;
         for (int j = 0; j < group.SubTagCount(); ++j)
-            if (group.SubTag(j).Name() == "file")
-                files.push_back(ReadFileElement(group.SubTag(j), group.GetParam("path")));
+            if (group.SubTag(j).Name() == FileElement)
+                files.push_back(ReadFileElement(group.SubTag(j), group.GetParam(PathParam)));
     }
     return files;
 }

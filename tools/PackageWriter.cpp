@@ -7,6 +7,7 @@
 #include "Format.h"
 #include "MemoryStream.h"
 #include "PackageFormat.h"
+#include "VarnelApi.h"
 #include "PackagingError.h"
 #include "PartialFile.h"
 #include "PeChecksum.h"
@@ -42,7 +43,8 @@ const uint16_t ProgramManifest = 1;
 const char* const STooLarge = "%s is too large for a package (2 GiB at most)";
 
 // The installation library's entry points, which Install.exe and UnInstall.exe look up.
-const char* const LibraryExports[] = {"Install", "UnInstall", "ErrorStr", "SetMsgProc", "SetQueryProc"};
+const char* const LibraryExports[] = {InstallExportName, UnInstallExportName, ErrorStrExportName, SetMsgProcExportName,
+                                      SetQueryProcExportName};
 
 const int32_t CopyBlockSize = 1024 * 1024;
 

@@ -12,6 +12,9 @@
 #include "PackagingError.h"
 #include "ProjectLoader.h"
 #include "ProjectText.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 namespace {
 
@@ -55,15 +58,14 @@ void TProjectBuilder::Build()
 
 void TProjectBuilder::Load()
 {
-    const Bytes bytes = ReadFileBytes(projectFile_);
     TProjectLoader loader(projectFile_.string(), baseFolder_);
-    const bool loaded = loader.Load(std::string(bytes.begin(), bytes.end()), script_);
+    const bool loaded = loader.Load(ReadFileText(projectFile_), script_);
     for (const TFinding& finding : loader.Findings())
         if (finding.Severity == TSeverity::Error) throw EPackaging(FormatFinding(finding));
     if (!loaded) throw EPackaging(FormatText("Cannot read %s", {projectFile_.string()}));
     TXMLTag& root = script_.Root();
-    if (root.GetParam("version").empty())
-        root.SetParam("version", Decimal(PackageFormat::ScriptVersion));
+    if (root.GetParam(VersionParam).empty())
+        root.SetParam(VersionParam, Decimal(PackageFormat::ScriptVersion));
 }
 
 void TProjectBuilder::Pack(TStream& blob, TBlobWriter::TProgress progress)
@@ -71,7 +73,7 @@ void TProjectBuilder::Pack(TStream& blob, TBlobWriter::TProgress progress)
     TBlobWriter writer(blob, std::move(progress));
     TXMLTag& root = script_.Root();
     for (int i = 0; i < root.SubTagCount(); ++i)
-        if (root.SubTag(i).Name() == "group") PackGroup(root.SubTag(i), writer);
+        if (root.SubTag(i).Name() == GroupElement) PackGroup(root.SubTag(i), writer);
     writer.Finish();
     blobSize_ = writer.Size();
 }
@@ -88,9 +90,9 @@ void TProjectBuilder::ForEachSource(const std::function<void(const std::filesyst
     const TXMLTag& root = script_.Root();
     for (int i = 0; i < root.SubTagCount(); ++i) {
         const TXMLTag& group = root.SubTag(i);
-        if (group.Name() != "group") continue;
+        if (group.Name() != GroupElement) continue;
         group.ForEachSubTag([&](const TXMLTag& file) {
-            if (file.Name() == "file" && !(file.GetParam(PackageFormat::SourceParam).empty() && file.Text().empty()))
+            if (file.Name() == FileElement && !(file.GetParam(ScriptSchema::SourceParam).empty() && file.Text().empty()))
                 visit(SourcePath(file));
         });
     }
@@ -126,7 +128,7 @@ void TProjectBuilder::PackGroup(TXMLTag& group, TBlobWriter& blob)
 {
     for (int i = 0; i < group.SubTagCount(); ++i) {
         TXMLTag& file = group.SubTag(i);
-        if (file.Name() != "file")
+        if (file.Name() != FileElement)
             throw EPackaging(FormatText("Unsupported subtag <%s> found in <%s> in %s",
                                         {file.Name(), group.Name(), projectFile_.string()}));
         PackFile(file, blob);
@@ -142,16 +144,16 @@ void TProjectBuilder::PackFile(TXMLTag& file, TBlobWriter& blob)
                                     {source.string(), file.Text()}));
     // The member's numbers are known only once it is in the blob; the parameters take their
     // places in the element now, so that their order stays pos, size, compressed, date, attr.
-    for (const char* name : {"pos", "size", "compressed"}) file.SetParam(name, "0");
+    for (const char* name : {PosParam, SizeParam, CompressedParam}) file.SetParam(name, "0");
     blob.Add(PackedSource(file, source), source.string(), [&file](const TBlobMember& member) {
-        file.SetParam("pos", Decimal(member.Pos));
-        file.SetParam("size", Decimal(member.Size));
-        file.SetParam("compressed", member.Compressed ? "1" : "0");
+        file.SetParam(PosParam, Decimal(member.Pos));
+        file.SetParam(SizeParam, Decimal(member.Size));
+        file.SetParam(CompressedParam, member.Compressed ? "1" : "0");
     });
-    file.SetParam("date", Decimal(DosDateTimeFromUnixTime(LastWriteTime(source))));
+    file.SetParam(DateParam, Decimal(DosDateTimeFromUnixTime(LastWriteTime(source))));
     // Linux permissions say nothing about Windows attributes: only the project does.
-    if (file.GetParam("attr").empty()) file.SetParam("attr", Decimal(PackageFormat::ArchiveAttribute));
-    file.SetParam(PackageFormat::SourceParam, "");
+    if (file.GetParam(AttrParam).empty()) file.SetParam(AttrParam, Decimal(PackageFormat::ArchiveAttribute));
+    file.SetParam(ScriptSchema::SourceParam, "");
 }
 
 std::filesystem::path TProjectBuilder::PackedSource(const TXMLTag& file, const std::filesystem::path& source)
@@ -169,7 +171,7 @@ std::filesystem::path TProjectBuilder::PackedSource(const TXMLTag& file, const s
 
 std::filesystem::path TProjectBuilder::SourcePath(const TXMLTag& file) const
 {
-    std::string name = file.GetParam(PackageFormat::SourceParam);
+    std::string name = file.GetParam(ScriptSchema::SourceParam);
     if (name.empty()) name = file.Text();
     if (name.empty())
         throw EPackaging(FormatText("A <file> element in %s names no source file", {projectFile_.string()}));
@@ -193,7 +195,7 @@ void TProjectBuilder::ReleaseScript() { script_.Root().Clear(); }
 
 bool TProjectBuilder::IsPerUser() const
 {
-    const std::string value = script_.Root().GetParam(PackageFormat::PerUserParam);
+    const std::string value = script_.Root().GetParam(ScriptSchema::PerUserParam);
     if (value.empty()) return false;
     try {
         return (StrToInt(value) & 0xFF) != 0;

@@ -11,10 +11,14 @@
 #include "ProductVersion.h"
 #include "ProjectLoader.h"
 #include "ProjectText.h"
+#include "ScriptSchema.h"
+#include "TextCompare.h"
 #include "USharedRegistryKeys.h"
 #include "UXMLFile.h"
 
 namespace {
+
+using namespace ScriptSchema;
 
 // The findings' texts, in one place.
 const char* const SUnknownElement = "unknown element in <%s>%s";
@@ -22,24 +26,18 @@ const char* const SMisplacedElement = "not allowed in <%s>; it belongs in <%s>";
 const char* const SSubtagsIgnored = "<%s> takes no subtags; this one is ignored";
 const char* const SUnknownParam = "unknown parameter \"%s\"%s";
 const char* const SNotInteger = "\"%s\": '%s' is not a valid integer value";
-const char* const SVersionRange = "version %s is outside 200 to 205: every run refuses the script";
-const char* const SVersionMissing = "no version given; the package gets 205";
+const char* const SVersionRange = "version %s is outside %s to %s: every run refuses the script";
+const char* const SVersionMissing = "no version given; the package gets %s";
 const char* const SLowBitsOnly = "\"%s\": only the low 8 bits of %s count, so it acts as %s";
 const char* const SBadChoice = "\"%s\" is %s; it must be %s";
 const char* const SIgnoredChoice = "\"%s\" is %s, which %s";
-const char* const SUnknownRootKey = "\"hkey\" %s is no root key; use HKEY_CLASSES_ROOT (HKCR), "
-                                    "HKEY_CURRENT_USER (HKCU), HKEY_LOCAL_MACHINE (HKLM), HKEY_USERS (HKU) or "
-                                    "HKEY_CURRENT_CONFIG (HKCC)";
-const char* const SBadValueType = "\"type\" %s is no registry value type; use 1 (string), 2 (expandable "
-                                  "string), 3 (integer) or 4 (binary)";
-const char* const SIgnoredValueType = "\"type\" %s is no registry value type: nothing is written; use 1 "
-                                      "(string), 2 (expandable string), 3 (integer) or 4 (binary)";
+const char* const SUnknownRootKey = "\"hkey\" %s is no root key; use %s";
+const char* const SBadValueType = "\"type\" %s is no registry value type; use %s";
+const char* const SIgnoredValueType = "\"type\" %s is no registry value type: nothing is written; use %s";
 const char* const SLowSevenBitsOnly = "\"type\": only the low 7 bits of %s count, so it acts as %s";
 const char* const SBadIntegerData = "the text '%s' is not a valid integer value";
 const char* const SBadBinaryData = "the text must be two-digit hexadecimal numbers separated by single blanks";
-const char* const SUnknownMacro = "\"%s\" begins with %s, which is not one of the macros [Install Path], "
-                                  "[Program Files], [Windows], [System], [Programs Menu], [Common Programs Menu], "
-                                  "[Desktop], [AppData], [Local AppData], [ProgramData] and [User Programs]";
+const char* const SUnknownMacro = "\"%s\" begins with %s, which is not one of the macros %s";
 const char* const SNotMacroChoice = "\"%s\": '%s' is neither an integer nor all";
 const char* const SPerUserNeedsAdmin = "a package for one user (peruser) has no administrator rights, "
                                        "which %s needs";
@@ -56,6 +54,7 @@ const char* const SMacroNotAtStart = "%s: the macro %s is not at the start, so i
                                      "a macro is replaced only at the very start of a value";
 const char* const SPatternWithoutSource = "\"%s\" acts only with \"source\", the folder to pack; it is ignored";
 const char* const SMissingParam = "\"%s\" is missing%s";
+const char* const STypeMissingMeans = ": %s";
 const char* const SMissingText = "%s is missing";
 const char* const SBuilderFills = "\"%s\" is filled in by the builder; the value given is replaced";
 const char* const SSourceMissing = "source file %s not found";
@@ -70,6 +69,8 @@ const char* const SAfterDeleted = "at uninstall it comes after the <group> on li
 const char* const SNameLeavesFolder = "the file's name \"%s\" is only dots and blanks, which names the group's "
                                      "folder or its parent: the engine refuses it";
 const char* const SNotFullPath = "%s %s is not a full path after its macros are expanded: the engine refuses it%s";
+const char* const SNotFullPathSkipped = "%s %s is not a full path after its macros are expanded: the uninstall "
+                                        "skips it with a warning%s";
 const char* const SVariableHint = "; environment variables such as %s are not expanded: begin with a macro such "
                                   "as [Program Files] or [Install Path]";
 const char* const SVariableInPath = "%s %s holds %s, which is not expanded: the text is used as it stands";
@@ -80,122 +81,8 @@ const char* const SProgramNotPackaged = "program %s is not in the package%s";
 const char* const SStaysAtUninstall = "at uninstall it comes after the <group> on line %s, which removes %s only "
                                       "when it is empty, so that folder stays; put this group before that one";
 
-const char* const UninstallerFile = "UnInstall.exe";
-const char* const ComPluginFile = "Halvern.dll";
-const char* const InstallPathMacro = "[Install Path]";
-const char* const KnownMacros[] = {"[install path]", "[program files]", "[windows]", "[system]", "[programs menu]",
-                                   "[common programs menu]", "[desktop]", "[appdata]", "[local appdata]",
-                                   "[programdata]", "[user programs]"};
-
-// What a parameter holds, and so how its value is checked.
-enum class TKind {
-    String,
-    DisplayVersion,  // dotted numbers
-    Path,         // may begin with a macro
-    Integer,      // any 32-bit integer
-    Flag,         // integer whose low 8 bits say off (0) or on
-    MacroFlag,    // a Flag, or "all": every macro in the text
-    Choice,       // integer whose low 8 bits must be one of the choices
-    WholeChoice,  // integer that must be one of the choices as a whole
-    Version,
-    RootKey,
-    ValueType,
-    BuilderFilled,
-};
-
-struct TParamRule {
-    const char* Name;
-    TKind Kind;
-    std::vector<int> Choices;  // Choice, WholeChoice
-    bool OtherIsError;         // Choice, WholeChoice: an other value fails the run, or is ignored
-    const char* OtherMeans;    // what an ignored other value does
-};
-
-struct TElementRule {
-    const char* Name;
-    std::vector<const char*> Children;
-    std::vector<TParamRule> Params;
-};
-
-const std::vector<TElementRule>& Rules()
-{
-    static const std::vector<TElementRule> rules = {
-        {"qiv", {"group", "regrootkey", "run", "comsvr", "license", "shortcut", "envlist"},
-         {{"version", TKind::Version, {}, false, ""},
-          {"id", TKind::String, {}, false, ""},
-          {"name", TKind::String, {}, false, ""},
-          {"instpath", TKind::Path, {}, false, ""},
-          {"instpathedit", TKind::Choice, {0, 1, 2}, false, "takes the caller's folder unchanged and an empty one when none is given"},
-          {"uninstall", TKind::Flag, {}, false, ""},
-          {PackageFormat::PerUserParam, TKind::Flag, {}, false, ""},
-          {"displayversion", TKind::DisplayVersion, {}, false, ""},
-          {"publisher", TKind::String, {}, false, ""},
-          {"displayicon", TKind::Path, {}, false, ""},
-          {"url", TKind::String, {}, false, ""},
-          {"codepage", TKind::String, {}, false, ""},
-          {"sourceattr", TKind::String, {}, false, ""}}},
-        {"group", {"file"},
-         {{"name", TKind::String, {}, false, ""},
-          {"path", TKind::Path, {}, false, ""},
-          {"filedeletion", TKind::Choice, {0, 1, 2}, false, "deletes no file at uninstall"},
-          {"dirdeletion", TKind::Choice, {0, 1, 2}, false, "leaves the folder at uninstall"},
-          // The builder's own, gone once it has packed the folder; known here for the hints.
-          {PackageFormat::SourceParam, TKind::String, {}, false, ""},
-          {"include", TKind::String, {}, false, ""},
-          {"exclude", TKind::String, {}, false, ""}}},
-        {"file", {},
-         {{PackageFormat::SourceParam, TKind::String, {}, false, ""},
-          {"pos", TKind::BuilderFilled, {}, false, ""},
-          {"size", TKind::BuilderFilled, {}, false, ""},
-          {"compressed", TKind::BuilderFilled, {}, false, ""},
-          {"date", TKind::BuilderFilled, {}, false, ""},
-          {"attr", TKind::Integer, {}, false, ""},
-          {"overwrite", TKind::Choice, {0, 1, 2}, true, ""}}},
-        {"regrootkey", {"regkey"}, {{"hkey", TKind::RootKey, {}, false, ""}}},
-        {"regkey", {"regkey", "regdata"},
-         {{"name", TKind::String, {}, false, ""}, {"deletable", TKind::Flag, {}, false, ""}}},
-        {"regdata", {},
-         {{"name", TKind::String, {}, false, ""},
-          {"type", TKind::ValueType, {}, false, ""},
-          {"expmacros", TKind::MacroFlag, {}, false, ""},
-          {"keepexisting", TKind::Flag, {}, false, ""}}},
-        {"run", {"cmd"},
-         {{"uninstall", TKind::Choice, {0, 1}, false, "runs the program in neither run"},
-          {"path", TKind::Path, {}, false, ""},
-          {"delete", TKind::Flag, {}, false, ""}}},
-        {"cmd", {}, {}},
-        {"shortcut", {"cmd"},
-         {{"path", TKind::Path, {}, false, ""},
-          {"target", TKind::Path, {}, false, ""},
-          {"workdir", TKind::Path, {}, false, ""},
-          {"icon", TKind::Path, {}, false, ""},
-          {"iconindex", TKind::Integer, {}, false, ""},
-          {"description", TKind::String, {}, false, ""}}},
-        {"envlist", {}, {{"name", TKind::String, {}, false, ""}, {"machine", TKind::Flag, {}, false, ""}}},
-        {"comsvr", {}, {{"uninstall", TKind::WholeChoice, {0, 1}, false, "registers the server in neither run"}}},
-        {"license", {},
-         {{"dll", TKind::Path, {}, false, ""},
-          {"keepfile", TKind::Flag, {}, false, ""},
-          {"accept", TKind::Flag, {}, false, ""},
-          {"width", TKind::Integer, {}, false, ""},
-          {"height", TKind::Integer, {}, false, ""}}},
-    };
-    return rules;
-}
-
-const TElementRule* FindRule(const std::string& name)
-{
-    for (const TElementRule& rule : Rules())
-        if (name == rule.Name) return &rule;
-    return nullptr;
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return text;
-}
+// Names fold as the engine folds them: ASCII letters only, whatever the locale.
+std::string Lower(std::string text) { return AsciiLowerCase(std::move(text)); }
 
 // Edits (insertions, deletions, replacements) from one name to the other, case ignored.
 size_t EditDistance(const std::string& from, const std::string& to)
@@ -231,6 +118,46 @@ std::string Hint(const std::string& name, const std::vector<std::string>& known,
 }
 
 std::string Decimal(long long value) { return std::to_string(value); }
+
+// "a, b and c": the items with commas, the last two joined by lastSeparator.
+std::string Listed(const std::vector<std::string>& items, const char* lastSeparator)
+{
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? lastSeparator : ", ") + items[i];
+    return text;
+}
+
+// "HKEY_CLASSES_ROOT (HKCR), ... or HKEY_CURRENT_CONFIG (HKCC)"
+std::string RootKeyList()
+{
+    std::vector<std::string> keys;
+    for (const TRootKey& key : RootKeys) keys.push_back(std::string(key.Name) + " (" + key.ShortName + ")");
+    return Listed(keys, " or ");
+}
+
+// "1 (string), 2 (expandable string), 3 (integer) or 4 (binary)"
+std::string ValueTypeList()
+{
+    std::vector<std::string> types;
+    for (const TValueType& type : ValueTypes) types.push_back(Decimal(type.Code) + " (" + type.Name + ")");
+    return Listed(types, " or ");
+}
+
+// "1 string, 2 expandable string, 3 integer, 4 binary"
+std::string ValueTypeCodes()
+{
+    std::vector<std::string> types;
+    for (const TValueType& type : ValueTypes) types.push_back(Decimal(type.Code) + " " + type.Name);
+    return Listed(types, ", ");
+}
+
+bool IsValueType(int32_t code)
+{
+    for (const TValueType& type : ValueTypes)
+        if (type.Code == code) return true;
+    return false;
+}
 
 std::string Trimmed(const std::string& text)
 {
@@ -278,6 +205,14 @@ bool TryInteger(const std::string& text, int32_t& value)
     }
 }
 
+// The parameter's value as an integer; 0 when it is absent or no integer (reported elsewhere).
+int32_t IntegerOrZero(const TXMLTag& tag, const char* name)
+{
+    int32_t value = 0;
+    const std::string text = tag.GetParam(name);
+    return !text.empty() && TryInteger(text, value) ? value : 0;
+}
+
 bool IsHexPairs(const std::string& text)
 {
     if (text.empty() || (text.size() + 1) % 3 != 0) return false;
@@ -312,7 +247,7 @@ public:
     {
         CheckElement(root, nullptr);
         CheckRoot(root);
-        if (IsFlagOn(root.GetParam(PackageFormat::PerUserParam))) CheckPerUser(root);
+        if (IsFlagOn(root.GetParam(ScriptSchema::PerUserParam))) CheckPerUser(root);
         CollectTargets(root);
         CheckNeeds(root);
         CheckSharedKeys(root);
@@ -332,112 +267,110 @@ private:
 
     // --- Elements and parameters -------------------------------------------------------------
 
-    void CheckElement(const TXMLTag& tag, const TElementRule* parent)
+    void CheckElement(const TXMLTag& tag, const TElement* parent)
     {
-        const TElementRule* rule = FindRule(tag.Name());
-        if (parent != nullptr && !IsChild(*parent, tag.Name())) {
-            ReportStranger(tag, *parent, rule);
+        const TElement* element = FindElement(tag.Name().c_str());
+        if (parent != nullptr && !MayStandIn(tag.Name().c_str(), parent->Name)) {
+            ReportStranger(tag, *parent, element);
             return;  // the engine stops here: what is inside does not matter any more
         }
-        if (rule == nullptr) return;
-        for (int i = 0; i < tag.ParamCount(); ++i) CheckParam(tag, *rule, tag.ParamName(i), tag.ParamValue(i));
-        CheckElementContent(tag);
-        if (rule->Children.empty() && tag.SubTagCount() > 0) {
+        if (element == nullptr) return;
+        for (int i = 0; i < tag.ParamCount(); ++i) CheckParam(tag, *element, tag.ParamName(i), tag.ParamValue(i));
+        CheckElementContent(tag, *element);
+        if (!TakesSubtags(element->Name) && tag.SubTagCount() > 0) {
             Warning(tag.SubTag(0), FormatText(SSubtagsIgnored, {tag.Name()}));
             return;
         }
-        for (int i = 0; i < tag.SubTagCount(); ++i) CheckElement(tag.SubTag(i), rule);
+        for (int i = 0; i < tag.SubTagCount(); ++i) CheckElement(tag.SubTag(i), element);
     }
 
-    static bool IsChild(const TElementRule& parent, const std::string& name)
+    // The first element that it may stand in.
+    static std::string FirstParent(const TElement& element)
     {
-        for (const char* child : parent.Children)
-            if (name == child) return true;
-        return false;
+        const std::string parents = element.Parents;
+        return parents.substr(0, parents.find(' '));
     }
 
-    void ReportStranger(const TXMLTag& tag, const TElementRule& parent, const TElementRule* rule)
+    void ReportStranger(const TXMLTag& tag, const TElement& parent, const TElement* element)
     {
-        if (rule != nullptr) {
-            for (const TElementRule& owner : Rules()) {
-                if (IsChild(owner, tag.Name())) {
-                    Error(tag, FormatText(SMisplacedElement, {parent.Name, owner.Name}));
-                    return;
-                }
-            }
+        if (element != nullptr && *element->Parents != '\0') {
+            Error(tag, FormatText(SMisplacedElement, {parent.Name, FirstParent(*element)}));
+            return;
         }
-        const std::vector<std::string> known(parent.Children.begin(), parent.Children.end());
+        std::vector<std::string> known;
+        for (const TElement& candidate : Elements)
+            if (HasWord(candidate.Parents, parent.Name)) known.push_back(candidate.Name);
         Error(tag, FormatText(SUnknownElement, {parent.Name, Hint(tag.Name(), known, "<", ">")}));
     }
 
-    void CheckParam(const TXMLTag& tag, const TElementRule& rule, const std::string& name, const std::string& value)
+    void CheckParam(const TXMLTag& tag, const TElement& element, const std::string& name, const std::string& value)
     {
-        const TParamRule* param = nullptr;
-        for (const TParamRule& candidate : rule.Params)
-            if (Lower(name) == candidate.Name) param = &candidate;
+        const TParam* param = FindParam(element, Lower(name).c_str());
         if (param == nullptr) {
             std::vector<std::string> known;
-            for (const TParamRule& candidate : rule.Params) known.push_back(candidate.Name);
+            for (const TParam& candidate : element.Params) known.push_back(candidate.Name);
             Error(tag, FormatText(SUnknownParam, {name, Hint(name, known, "\"", "\"")}));
             return;
         }
         switch (param->Kind) {
-        case TKind::String: return;
-        case TKind::DisplayVersion:
+        case TParamKind::String:
+        case TParamKind::ProjectOnly: return;
+        case TParamKind::DisplayVersion:
             if (!ProductVersion::IsValid(value)) Error(tag, FormatText(SBadDisplayVersion, {value}));
             return;
-        case TKind::Path: CheckMacro(tag, name, value); return;
-        case TKind::BuilderFilled: Warning(tag, FormatText(SBuilderFills, {name})); return;
-        case TKind::MacroFlag:
-            if (Lower(value) == "all") return;
+        case TParamKind::Path: CheckMacro(tag, name, value); return;
+        case TParamKind::BuilderFilled: Warning(tag, FormatText(SBuilderFills, {name})); return;
+        case TParamKind::MacroFlag:
+            if (Lower(value) == ExpandAllMacros) return;
             break;
         default: break;
         }
         int32_t number = 0;
         if (!TryInteger(value, number)) {
-            if (param->Kind == TKind::RootKey) Error(tag, FormatText(SUnknownRootKey, {value}));
-            else Error(tag, FormatText(param->Kind == TKind::MacroFlag ? SNotMacroChoice : SNotInteger, {name, value}));
+            if (param->Kind == TParamKind::RootKey) Error(tag, FormatText(SUnknownRootKey, {value, RootKeyList()}));
+            else Error(tag, FormatText(param->Kind == TParamKind::MacroFlag ? SNotMacroChoice : SNotInteger, {name, value}));
             return;
         }
         CheckNumber(tag, *param, name, number);
     }
 
-    void CheckNumber(const TXMLTag& tag, const TParamRule& param, const std::string& name, int32_t number)
+    void CheckNumber(const TXMLTag& tag, const TParam& param, const std::string& name, int32_t number)
     {
         const int lowBits = number & 0xFF;
+        const int32_t valueType = number & ValueTypeMask;
         switch (param.Kind) {
-        case TKind::Version:
-            if (number < PackageFormat::MinScriptVersion || number > PackageFormat::MaxScriptVersion)
-                Error(tag, FormatText(SVersionRange, {Decimal(number)}));
+        case TParamKind::Version:
+            if (number < MinVersion || number > MaxVersion)
+                Error(tag, FormatText(SVersionRange, {Decimal(number), Decimal(MinVersion), Decimal(MaxVersion)}));
             return;
-        case TKind::RootKey:
-            if ((number < int32_t(0x80000000u) || number > int32_t(0x80000003u)) && number != int32_t(0x80000005u))
-                Error(tag, FormatText(SUnknownRootKey, {Decimal(number)}));
+        case TParamKind::RootKey:
+            if (RootKeyName(number) == nullptr) Error(tag, FormatText(SUnknownRootKey, {Decimal(number), RootKeyList()}));
             return;
-        case TKind::ValueType:
-            if ((number & 127) == 0) Error(tag, FormatText(SBadValueType, {Decimal(number)}));
-            else if ((number & 127) > 4) Error(tag, FormatText(SIgnoredValueType, {Decimal(number)}));
-            else if (number != (number & 127))
-                Warning(tag, FormatText(SLowSevenBitsOnly, {Decimal(number), Decimal(number & 127)}));
+        case TParamKind::ValueType:
+            if (valueType == 0) Error(tag, FormatText(SBadValueType, {Decimal(number), ValueTypeList()}));
+            else if (!IsValueType(valueType))
+                Error(tag, FormatText(SIgnoredValueType, {Decimal(number), ValueTypeList()}));
+            else if (number != valueType)
+                Warning(tag, FormatText(SLowSevenBitsOnly, {Decimal(number), Decimal(valueType)}));
             return;
-        case TKind::Flag:
-        case TKind::MacroFlag:
-        case TKind::Choice:
+        case TParamKind::Flag:
+        case TParamKind::MacroFlag:
+        case TParamKind::Choice:
             if (number != lowBits) Warning(tag, FormatText(SLowBitsOnly, {name, Decimal(number), Decimal(lowBits)}));
-            if (param.Kind == TKind::Choice) CheckChoice(tag, param, name, lowBits);
+            if (param.Kind == TParamKind::Choice) CheckChoice(tag, param, name, lowBits);
             return;
-        case TKind::WholeChoice: CheckChoice(tag, param, name, number); return;
+        case TParamKind::WholeChoice: CheckChoice(tag, param, name, number); return;
         default: return;
         }
     }
 
-    void CheckChoice(const TXMLTag& tag, const TParamRule& param, const std::string& name, int32_t value)
+    void CheckChoice(const TXMLTag& tag, const TParam& param, const std::string& name, int32_t value)
     {
-        if (std::find(param.Choices.begin(), param.Choices.end(), value) != param.Choices.end()) return;
-        std::string choices;
-        for (size_t i = 0; i < param.Choices.size(); ++i)
-            choices += (i == 0 ? "" : i + 1 == param.Choices.size() ? " or " : ", ") + Decimal(param.Choices[i]);
-        if (param.OtherIsError) Error(tag, FormatText(SBadChoice, {name, Decimal(value), choices}));
+        if (IsOneOf(param.Choices, value)) return;
+        std::vector<std::string> choices;
+        for (int32_t choice = 0; choice < 32; ++choice)
+            if (IsOneOf(param.Choices, choice)) choices.push_back(Decimal(choice));
+        if (param.OtherIsError) Error(tag, FormatText(SBadChoice, {name, Decimal(value), Listed(choices, " or ")}));
         else Warning(tag, FormatText(SIgnoredChoice, {name, Decimal(value), param.OtherMeans}));
     }
 
@@ -448,9 +381,9 @@ private:
         const size_t close = path.find(']');
         if (close == std::string::npos) return;  // no macro at all: the text is used as it is
         const std::string macro = path.substr(0, close + 1);
-        for (const char* known : KnownMacros)
-            if (Lower(macro) == known) return;
-        Error(tag, FormatText(SUnknownMacro, {what, macro}));
+        for (const char* known : Macros)
+            if (Lower(macro) == Lower(known)) return;
+        Error(tag, FormatText(SUnknownMacro, {what, macro, Listed({std::begin(Macros), std::end(Macros)}, " and ")}));
     }
 
     // A known macro anywhere but at the start stays text, so the value names a folder that
@@ -458,8 +391,8 @@ private:
     void CheckMacroPlace(const TXMLTag& tag, const std::string& what, const std::string& value)
     {
         const std::string lower = Lower(value);
-        for (const char* known : KnownMacros) {
-            const size_t at = lower.find(known, 1);
+        for (const char* known : Macros) {
+            const size_t at = lower.find(Lower(known), 1);
             if (at != std::string::npos) {
                 const std::string macro = value.substr(at, std::char_traits<char>::length(known));
                 Error(tag, FormatText(SMacroNotAtStart, {what == "text" ? "the text" : "\"" + what + "\"", macro}));
@@ -478,60 +411,50 @@ private:
         if (Trimmed(tag.Text()).empty()) Error(tag, FormatText(SMissingText, {what}));
     }
 
-    // What each element needs beyond its parameters' kinds.
-    void CheckElementContent(const TXMLTag& tag)
+    // What each element needs beyond its parameters' kinds: its required parameters and text,
+    // a macro in a path text, and what its element alone asks for.
+    void CheckElementContent(const TXMLTag& tag, const TElement& element)
     {
-        const std::string& name = tag.Name();
-        if (name == "group") {
-            RequireParam(tag, "path", ": the folder of the group's files");
-            CheckFullPath(tag, "group folder", tag.GetParam("path"));
+        for (const TParam& param : element.Params)
+            if (param.MissingMeans != nullptr) RequireParam(tag, param.Name, param.MissingMeans);
+        if (element.MissingText != nullptr) RequireText(tag, element.MissingText);
+        // The engine trims a list entry before it looks for a macro; the other texts stand as written.
+        if (element.Text == TTextKind::Path)
+            CheckMacro(tag, "text", SameName(element.Name, EnvListElement) ? Trimmed(tag.Text()) : tag.Text());
+        if (SameName(element.Name, GroupElement)) {
+            CheckFullPath(tag, "group folder", tag.GetParam(PathParam));
             CheckWideDeletion(tag);
             // A group with "source" has lost all three by now: what is left had no folder to act on.
-            for (const char* pattern : {"include", "exclude"})
+            for (const char* pattern : {IncludeParam, ExcludeParam})
                 if (!tag.GetParam(pattern).empty()) Warning(tag, FormatText(SPatternWithoutSource, {pattern}));
-        } else if (name == "file") {
-            RequireText(tag, "the file's name (the element's text)");
+        } else if (SameName(element.Name, FileElement)) {
             CheckFileName(tag);
             CheckSource(tag);
-        } else if (name == "regrootkey") {
-            RequireParam(tag, "hkey", ": the install fails with \"Can't create registry key\"");
-        } else if (name == "regdata") {
-            CheckValueData(tag);
-        } else if (name == "run") {
-            RequireText(tag, "the program's name (the element's text)");
-            if (!Trimmed(tag.Text()).empty())
-                CheckFullPath(tag, "program", JoinPath(tag.GetParam("path"), Trimmed(tag.Text())));
-        } else if (name == "comsvr") {
-            RequireText(tag, "the server's path (the element's text)");
-            CheckMacro(tag, "text", tag.Text());
+        } else if (SameName(element.Name, RunElement)) {
+            // The install refuses a program that is not a full path; the uninstall only warns
+            // and goes on, and a program that runs in neither run is never looked at.
+            const int32_t runs = IntegerOrZero(tag, UninstallParam) & 0xFF;
+            const std::string program = JoinPath(tag.GetParam(PathParam), Trimmed(tag.Text()));
+            if (!Trimmed(tag.Text()).empty() && (runs == 0 || runs == 1))
+                CheckFullPath(tag, "program", program, runs == 0 ? TSeverity::Error : TSeverity::Warning);
+        } else if (SameName(element.Name, ComSvrElement)) {
             CheckFullPath(tag, "COM server", Trimmed(tag.Text()));
-        } else if (name == "license") {
-            RequireParam(tag, "dll", ": the licence dialog plug-in, such as [Install Path]\\Palomet.dll");
-            RequireText(tag, "the licence text file's path (the element's text)");
-            CheckMacro(tag, "text", tag.Text());
-            CheckFullPath(tag, "licence plug-in", tag.GetParam("dll"));
+        } else if (SameName(element.Name, LicenseElement)) {
+            CheckFullPath(tag, "licence plug-in", tag.GetParam(DllParam));
             CheckFullPath(tag, "licence text", Trimmed(tag.Text()));
-        } else if (name == "cmd") {
-            CheckMacro(tag, "text", tag.Text());
-        } else if (name == "shortcut") {
-            RequireParam(tag, "path", ": the folder of the shortcut, such as [Programs Menu]\\Product");
-            RequireParam(tag, "target", ": the program the shortcut starts");
-            RequireText(tag, "the shortcut's name (the element's text)");
-        } else if (name == "envlist") {
-            RequireParam(tag, "name", ": the variable, such as PATH");
-            RequireText(tag, "the entry (the element's text)");
-            CheckMacro(tag, "text", Trimmed(tag.Text()));
         }
+        if (SameName(element.Name, RegDataElement)) CheckValueData(tag);
     }
 
     // A path the engine expands: a macro at its start makes it full (the installation folder
     // is refused unless it is one); otherwise it must be full as written.
-    void CheckFullPath(const TXMLTag& tag, const char* what, const std::string& path)
+    void CheckFullPath(const TXMLTag& tag, const char* what, const std::string& path,
+                       TSeverity severity = TSeverity::Error)
     {
         if (path.empty()) return;  // reported as missing
         const std::string variable = EnvironmentVariable(path);
         if (!BeginsWithMacro(path) && !IsFullPath(path)) {
-            Error(tag, FormatText(SNotFullPath, {what, path, variable.empty() ? "" : FormatText(SVariableHint, {variable})}));
+            Report(severity, tag, FormatText(severity == TSeverity::Error ? SNotFullPath : SNotFullPathSkipped, {what, path, variable.empty() ? "" : FormatText(SVariableHint, {variable})}));
             return;
         }
         if (!variable.empty()) Warning(tag, FormatText(SVariableInPath, {what, path, variable}));
@@ -564,11 +487,11 @@ private:
 
     void CheckWideDeletion(const TXMLTag& group)
     {
-        const std::string path = group.GetParam("path");
+        const std::string path = group.GetParam(PathParam);
         if (path.empty() || !IsRefusedForWideDeletion(path)) return;
-        for (const char* mode : {"filedeletion", "dirdeletion"}) {
+        for (const char* mode : {FileDeletionParam, DirDeletionParam}) {
             int32_t value = 0;
-            if (TryInteger(group.GetParam(mode).empty() ? "0" : group.GetParam(mode), value) && (value & 0xFF) == 2)
+            if (TryInteger(group.GetParam(mode).empty() ? "0" : group.GetParam(mode), value) && (value & 0xFF) == DeleteAllFiles)
                 Warning(group, FormatText(SWideDeletion, {mode, path}));
         }
     }
@@ -620,20 +543,20 @@ private:
     {
         for (int i = 0; i < root.SubTagCount(); ++i) {
             const TXMLTag& rootKey = root.SubTag(i);
-            if (rootKey.Name() != "regrootkey") continue;
+            if (rootKey.Name() != RegRootKeyElement) continue;
             int32_t hkey = 0;
-            if (!TryInteger(rootKey.GetParam("hkey"), hkey)) continue;
+            if (!TryInteger(rootKey.GetParam(HKeyParam), hkey)) continue;
             for (int k = 0; k < rootKey.SubTagCount(); ++k) CheckSharedKey(rootKey.SubTag(k), hkey, "", false);
         }
     }
 
     void CheckSharedKey(const TXMLTag& key, int32_t hkey, const std::string& parentPath, bool inheritedDeletable)
     {
-        if (key.Name() != "regkey") return;
-        const std::string path = parentPath + "\\" + key.GetParam("name");
+        if (key.Name() != RegKeyElement) return;
+        const std::string path = parentPath + "\\" + key.GetParam(NameParam);
         int32_t flag = 0;
         const bool deletable =
-            inheritedDeletable || (TryInteger(key.GetParam("deletable").empty() ? "0" : key.GetParam("deletable"), flag) &&
+            inheritedDeletable || (TryInteger(key.GetParam(DeletableParam).empty() ? "0" : key.GetParam(DeletableParam), flag) &&
                                    (flag & 0xFF) != 0);
         if (deletable && IsSharedRegistryKey(path, hkey)) Warning(key, FormatText(SSharedKey, {path}));
         for (int i = 0; i < key.SubTagCount(); ++i) CheckSharedKey(key.SubTag(i), hkey, path, deletable);
@@ -646,17 +569,18 @@ private:
     {
         for (int g = 0; g < root.SubTagCount(); ++g) {
             const TXMLTag& parent = root.SubTag(g);
-            if (parent.Name() != "group" || DeletionMode(parent, "dirdeletion") != 1) continue;
-            const std::string folder = TargetKey(parent.GetParam("path"));
+            if (parent.Name() != GroupElement || DeletionMode(parent, DirDeletionParam) != RemoveEmptyFolder) continue;
+            const std::string folder = TargetKey(parent.GetParam(PathParam));
             if (folder.empty()) continue;
             for (int h = g + 1; h < root.SubTagCount(); ++h) {
                 const TXMLTag& child = root.SubTag(h);
-                if (child.Name() != "group") continue;
-                const bool deletes = DeletionMode(child, "filedeletion") == 1 || DeletionMode(child, "filedeletion") == 2 ||
-                                     DeletionMode(child, "dirdeletion") == 1 || DeletionMode(child, "dirdeletion") == 2;
-                const std::string inner = TargetKey(child.GetParam("path"));
+                if (child.Name() != GroupElement) continue;
+                const int fileMode = DeletionMode(child, FileDeletionParam), folderMode = DeletionMode(child, DirDeletionParam);
+                const bool deletes = fileMode == DeleteListedFiles || fileMode == DeleteAllFiles ||
+                                     folderMode == RemoveEmptyFolder || folderMode == RemoveFolderTree;
+                const std::string inner = TargetKey(child.GetParam(PathParam));
                 if (deletes && inner.rfind(folder + "\\", 0) == 0 && inner.find("\\..") == std::string::npos)
-                    Warning(child, FormatText(SStaysAtUninstall, {Decimal(parent.Line()), parent.GetParam("path")}));
+                    Warning(child, FormatText(SStaysAtUninstall, {Decimal(parent.Line()), parent.GetParam(PathParam)}));
             }
         }
     }
@@ -670,26 +594,25 @@ private:
 
     void CheckValueData(const TXMLTag& tag)
     {
-        const std::string type = tag.GetParam("type");
+        const std::string type = tag.GetParam(TypeParam);
         int32_t kind = 0;
         if (type.empty()) {
-            Error(tag, FormatText(SMissingParam, {"type", ": 1 string, 2 expandable string, 3 integer, 4 binary"}));
+            Error(tag, FormatText(SMissingParam, {TypeParam, FormatText(STypeMissingMeans, {ValueTypeCodes()})}));
             return;
         }
         if (!TryInteger(type, kind)) return;  // reported with the parameters
-        int32_t expand = 0;
-        if (((kind & 127) == 1 || (kind & 127) == 2) && TryInteger(tag.GetParam("expmacros").empty() ? "0" : tag.GetParam("expmacros"), expand) &&
-            (expand & 0xFF) != 0)
+        if (((kind & ValueTypeMask) == StringValue || (kind & ValueTypeMask) == ExpandStringValue) &&
+            (IntegerOrZero(tag, ExpMacrosParam) & 0xFF) != 0)
             CheckMacro(tag, "text", tag.Text());
         int32_t number = 0;
-        if ((kind & 127) == 3 && !TryInteger(tag.Text(), number))
+        if ((kind & ValueTypeMask) == IntegerValue && !TryInteger(tag.Text(), number))
             Error(tag, FormatText(SBadIntegerData, {tag.Text()}));
-        if ((kind & 127) == 4 && !IsHexPairs(tag.Text())) Error(tag, SBadBinaryData);
+        if ((kind & ValueTypeMask) == BinaryValue && !IsHexPairs(tag.Text())) Error(tag, SBadBinaryData);
     }
 
     void CheckSource(const TXMLTag& file)
     {
-        std::string name = file.GetParam(PackageFormat::SourceParam);
+        std::string name = file.GetParam(ScriptSchema::SourceParam);
         if (name.empty()) name = file.Text();
         if (name.empty()) return;  // reported as a missing name
         const std::filesystem::path source = ResolveSource(baseFolder_, name);
@@ -703,24 +626,19 @@ private:
 
     void CheckRoot(const TXMLTag& root)
     {
-        if (root.GetParam("version").empty()) Warning(root, SVersionMissing);
-        int32_t uninstall = 0;
-        if (!TryInteger(root.GetParam("uninstall").empty() ? "0" : root.GetParam("uninstall"), uninstall) ||
-            (uninstall & 0xFF) == 0)
-            return;
-        RequireParam(root, "id", ": the key of the uninstall registration");
-        if (root.GetParam("id").find('\\') != std::string::npos) Error(root, SIdBackslash);
-        int32_t edit = 0;
-        if (TryInteger(root.GetParam("instpathedit").empty() ? "0" : root.GetParam("instpathedit"), edit) && (edit & 0xFF) > 2)
-        {
+        if (root.GetParam(VersionParam).empty()) Warning(root, FormatText(SVersionMissing, {Decimal(MaxVersion)}));
+        if ((IntegerOrZero(root, UninstallParam) & 0xFF) == 0) return;
+        RequireParam(root, IdParam, ": the key of the uninstall registration");
+        if (root.GetParam(IdParam).find('\\') != std::string::npos) Error(root, SIdBackslash);
+        if ((IntegerOrZero(root, InstPathEditParam) & 0xFF) > 2) {
             // The error says more than the warning about the value's kind, which it replaces.
             findings_.erase(std::remove_if(findings_.begin(), findings_.end(), [&](const TFinding& finding) {
                 return finding.Severity == TSeverity::Warning && finding.Line == root.Line() &&
                        finding.Message.rfind("\"instpathedit\"", 0) == 0;
             }), findings_.end());
-            Error(root, FormatText(SNoFolderChosen, {root.GetParam("instpathedit")}));
+            Error(root, FormatText(SNoFolderChosen, {root.GetParam(InstPathEditParam)}));
         }
-        RequireParam(root, "name", ": the name in the list of installed programs");
+        RequireParam(root, NameParam, ": the name in the list of installed programs");
         uninstallerWanted_ = true;
     }
 
@@ -737,9 +655,9 @@ private:
     {
         int32_t number = 0;
         if (TryInteger(value, number)) return number;
-        const std::string upper = Lower(Trimmed(value));
-        if (upper == "hkey_local_machine" || upper == "hklm") return int32_t(0x80000002u);
-        if (upper == "hkey_classes_root" || upper == "hkcr") return int32_t(0x80000000u);
+        const std::string name = Lower(Trimmed(value));
+        for (const TRootKey& key : RootKeys)
+            if (name == Lower(key.Name) || name == Lower(key.ShortName)) return key.Handle;
         return 0;
     }
 
@@ -747,8 +665,8 @@ private:
     static bool IsMachineFolder(const std::string& path)
     {
         const std::string lower = Lower(Trimmed(path));
-        for (const char* macro : {"[program files]", "[windows]", "[system]", "[common programs menu]"})
-            if (lower.rfind(macro, 0) == 0) return true;
+        for (const char* macro : {ProgramFilesMacro, WindowsMacro, SystemMacro, CommonProgramsMenuMacro})
+            if (lower.rfind(Lower(macro), 0) == 0) return true;
         return lower.find(":\\program files") == 1 || lower.find(":\\windows") == 1;
     }
 
@@ -761,24 +679,24 @@ private:
     // What a package without administrator rights cannot do.
     void CheckPerUser(const TXMLTag& root)
     {
-        RefuseMachineFolder(root, "instpath", root.GetParam("instpath"));
+        RefuseMachineFolder(root, InstPathParam, root.GetParam(InstPathParam));
         for (int i = 0; i < root.SubTagCount(); ++i) {
             const TXMLTag& element = root.SubTag(i);
             const std::string& name = element.Name();
-            if (name == "group") {
-                RefuseMachineFolder(element, "path", element.GetParam("path"));
-            } else if (name == "shortcut") {
-                RefuseMachineFolder(element, "path", element.GetParam("path"));
-            } else if (name == "regrootkey") {
-                const int32_t hkey = RootKeyOf(element.GetParam("hkey"));
-                if (hkey == int32_t(0x80000002u))
+            if (name == GroupElement) {
+                RefuseMachineFolder(element, PathParam, element.GetParam(PathParam));
+            } else if (name == ShortcutElement) {
+                RefuseMachineFolder(element, PathParam, element.GetParam(PathParam));
+            } else if (name == RegRootKeyElement) {
+                const int32_t hkey = RootKeyOf(element.GetParam(HKeyParam));
+                if (hkey == HKeyLocalMachine)
                     Error(element, FormatText(SPerUserNeedsAdmin, {"HKEY_LOCAL_MACHINE"}));
-                else if (hkey == int32_t(0x80000000u))
+                else if (hkey == HKeyClassesRoot)
                     Error(element, FormatText(SPerUserNeedsAdmin,
                                               {"HKEY_CLASSES_ROOT (use HKEY_CURRENT_USER\\Software\\Classes)"}));
-            } else if (name == "comsvr") {
+            } else if (name == ComSvrElement) {
                 Error(element, FormatText(SPerUserNeedsAdmin, {"a COM server registered for the machine"}));
-            } else if (name == "envlist" && IsFlagOn(element.GetParam("machine"))) {
+            } else if (name == EnvListElement && IsFlagOn(element.GetParam(MachineParam))) {
                 Error(element, FormatText(SPerUserNeedsAdmin, {"a system environment variable"}));
             }
         }
@@ -792,20 +710,20 @@ private:
         bool uninstallerPacked = false;
         for (int g = 0; g < root.SubTagCount(); ++g) {
             const TXMLTag& group = root.SubTag(g);
-            if (group.Name() != "group") continue;
-            const std::string folder = TargetKey(group.GetParam("path"));
+            if (group.Name() != GroupElement) continue;
+            const std::string folder = TargetKey(group.GetParam(PathParam));
             for (int f = 0; f < group.SubTagCount(); ++f) {
                 const TXMLTag& file = group.SubTag(f);
-                if (file.Name() != "file" || file.Text().empty()) continue;
+                if (file.Name() != FileElement || file.Text().empty()) continue;
                 const std::string key = TargetKey(folder + "\\" + file.Text());
                 const auto earlier = seen.find(key);
                 if (earlier != seen.end())
-                    Error(file, FormatText(SSameTarget, {JoinPath(group.GetParam("path"), file.Text()),
+                    Error(file, FormatText(SSameTarget, {JoinPath(group.GetParam(PathParam), file.Text()),
                                                           Decimal(earlier->second->Line())}));
                 else
                     seen.emplace(key, &file);
                 targets_.push_back({key, &file, g});
-                if (key == TargetKey(std::string(InstallPathMacro) + "\\" + UninstallerFile)) uninstallerPacked = true;
+                if (key == TargetKey(std::string(InstallPathMacro) + "\\" + UninstallerFileName)) uninstallerPacked = true;
             }
         }
         if (uninstallerWanted_ && !uninstallerPacked) Error(root, SNoUninstaller);
@@ -832,16 +750,17 @@ private:
     static std::vector<TNeed> Needs(const TXMLTag& element)
     {
         int32_t uninstall = 0;
-        if (!TryInteger(element.GetParam("uninstall").empty() ? "0" : element.GetParam("uninstall"), uninstall))
-            return {};
+        const std::string uninstallText = element.GetParam(UninstallParam);
+        if (!TryInteger(uninstallText.empty() ? "0" : uninstallText, uninstall)) return {};
         const std::string& name = element.Name();
-        if (name == "comsvr" && (uninstall == 0 || uninstall == 1)) {
-            const std::string plugIn = std::string(InstallPathMacro) + "\\" + ComPluginFile;
+        if (name == ComSvrElement && (uninstall == 0 || uninstall == 1)) {
+            const std::string plugIn = std::string(InstallPathMacro) + "\\" + ComPluginFileName;
             return {{"COM plug-in", plugIn, uninstall == 1}, {"COM server", element.Text(), uninstall == 1}};
         }
-        if (name == "license") return {{"licence plug-in", element.GetParam("dll"), false}, {"licence text", element.Text(), false}};
-        if (name == "run" && (uninstall & 0xFF) <= 1) {
-            const std::string program = JoinPath(element.GetParam("path"), Trimmed(element.Text()));
+        if (name == LicenseElement)
+            return {{"licence plug-in", element.GetParam(DllParam), false}, {"licence text", element.Text(), false}};
+        if (name == RunElement && (uninstall & 0xFF) <= 1) {
+            const std::string program = JoinPath(element.GetParam(PathParam), Trimmed(element.Text()));
             return {{"program", program, (uninstall & 0xFF) == 1}};
         }
         return {};
@@ -882,19 +801,18 @@ private:
     // True when the uninstall run of the group removes the target.
     static bool GroupDeletes(const TXMLTag& group, const TTarget& target)
     {
-        if (group.Name() != "group") return false;
-        int32_t fileDeletion = 0, dirDeletion = 0;
-        TryInteger(group.GetParam("filedeletion").empty() ? "0" : group.GetParam("filedeletion"), fileDeletion);
-        TryInteger(group.GetParam("dirdeletion").empty() ? "0" : group.GetParam("dirdeletion"), dirDeletion);
-        const std::string folder = TargetKey(group.GetParam("path"));
-        if ((fileDeletion & 0xFF) == 1) {
+        if (group.Name() != GroupElement) return false;
+        const int fileDeletion = IntegerOrZero(group, FileDeletionParam) & 0xFF;
+        const int dirDeletion = IntegerOrZero(group, DirDeletionParam) & 0xFF;
+        const std::string folder = TargetKey(group.GetParam(PathParam));
+        if (fileDeletion == DeleteListedFiles) {
             for (int f = 0; f < group.SubTagCount(); ++f)
-                if (group.SubTag(f).Name() == "file" &&
+                if (group.SubTag(f).Name() == FileElement &&
                     TargetKey(folder + "\\" + group.SubTag(f).Text()) == target.Key)
                     return true;
         }
-        if ((fileDeletion & 0xFF) == 2 && ParentKey(target.Key) == folder) return true;
-        return (dirDeletion & 0xFF) == 2 && target.Key.rfind(folder + "\\", 0) == 0;
+        if (fileDeletion == DeleteAllFiles && ParentKey(target.Key) == folder) return true;
+        return dirDeletion == RemoveFolderTree && target.Key.rfind(folder + "\\", 0) == 0;
     }
 
     std::string fileName_;
@@ -921,13 +839,13 @@ TProjectCheck::TProjectCheck(const std::filesystem::path& projectFile, const std
 
 std::vector<TFinding> TProjectCheck::Run()
 {
-    Bytes bytes;
+    std::string text;
     try {
-        bytes = ReadFileBytes(projectFile_);
+        text = ReadFileText(projectFile_);
     } catch (const Exception& error) {
         return {{TSeverity::Error, projectFile_.string(), 0, "", error.Message()}};
     }
-    return RunOn(std::string(bytes.begin(), bytes.end()));
+    return RunOn(text);
 }
 
 std::vector<TFinding> TProjectCheck::RunOn(const std::string& markup)

@@ -1,14 +1,44 @@
 #include "ProjectLoader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 #include "Format.h"
-#include "MemoryStream.h"
+#include "Stream.h"
 #include "PackageFormat.h"
 #include "ProjectText.h"
+#include "ScriptSchema.h"
+
+using namespace ScriptSchema;
 
 namespace {
+
+// Reads a text in place: a project of many files is megabytes, which a memory stream would copy.
+class TTextReader : public TStream {
+public:
+    explicit TTextReader(const std::string& text) : text_(text) {}
+    int32_t Read(void* buffer, int32_t count) override
+    {
+        const int64_t available = int64_t(text_.size()) - position_;
+        if (count <= 0 || available <= 0) return 0;
+        const int32_t taken = int32_t(std::min<int64_t>(count, available));
+        std::memcpy(buffer, text_.data() + position_, size_t(taken));
+        position_ += taken;
+        return taken;
+    }
+    int32_t Write(const void*, int32_t) override { return 0; }
+    int64_t Seek(int64_t offset, SeekOrigin origin) override
+    {
+        const int64_t base = origin == SeekOrigin::Current ? position_ : origin == SeekOrigin::End ? int64_t(text_.size()) : 0;
+        position_ = std::max<int64_t>(0, base + offset);
+        return position_;
+    }
+
+private:
+    const std::string& text_;
+    int64_t position_ = 0;
+};
 
 // The findings' texts, in one place.
 const char* const SUtf16 = "the project is UTF-16 text; save it as UTF-8 or in the ANSI code page";
@@ -31,22 +61,6 @@ const char* const SFolderUnreadable = "cannot read the folder %s";
 const char* const SNameNotInCodePage = "the name of %s cannot be written in code page %s: %s";
 const char* const SNameNotForWindows = "the name of %s cannot be a Windows file name; rename it or exclude it";
 
-// The project's own parameters: never in the script the engine reads.
-const char* const CodePageParam = "codepage";
-const char* const SourceAttrParam = "sourceattr";
-const char* const IncludeParam = "include";
-const char* const ExcludeParam = "exclude";
-
-struct TRootKeyName {
-    const char* Long;
-    const char* Short;
-    uint32_t Handle;
-};
-const TRootKeyName RootKeyNames[] = {
-    {"HKEY_CLASSES_ROOT", "HKCR", 0x80000000u},  {"HKEY_CURRENT_USER", "HKCU", 0x80000001u},
-    {"HKEY_LOCAL_MACHINE", "HKLM", 0x80000002u}, {"HKEY_USERS", "HKU", 0x80000003u},
-    {"HKEY_CURRENT_CONFIG", "HKCC", 0x80000005u},
-};
 
 std::string Upper(std::string text)
 {
@@ -65,7 +79,7 @@ std::string Trimmed(const std::string& text)
 bool IsBuilderParam(const std::string& name)
 {
     const std::string key = Upper(name);
-    return key == Upper(PackageFormat::SourceParam) || key == Upper(IncludeParam) || key == Upper(ExcludeParam);
+    return key == Upper(ScriptSchema::SourceParam) || key == Upper(IncludeParam) || key == Upper(ExcludeParam);
 }
 
 bool HasHighBytes(const std::string& text)
@@ -170,7 +184,7 @@ bool TProjectLoader::Load(const std::string& bytes, TXMLFile& script)
     FindForeignConstructs(text.Markup);
     if (!findings_.empty()) return false;
     try {
-        TMemoryStream stream(text.Markup);
+        TTextReader stream(text.Markup);
         script.LoadFromStream(stream);
     } catch (const EMarkupError& error) {
         Error(error.Line(), "", error.Message());
@@ -316,17 +330,17 @@ void TProjectLoader::NameRootKeys(TXMLTag& root)
 {
     for (int i = 0; i < root.SubTagCount(); ++i) {
         TXMLTag& tag = root.SubTag(i);
-        if (tag.Name() != "regrootkey") continue;
-        const std::string name = Upper(Trimmed(tag.GetParam("hkey")));
-        for (const TRootKeyName& key : RootKeyNames)
-            if (name == key.Long || name == key.Short) tag.SetParam("hkey", std::to_string(int32_t(key.Handle)));
+        if (tag.Name() != RegRootKeyElement) continue;
+        const std::string name = Upper(Trimmed(tag.GetParam(HKeyParam)));
+        for (const TRootKey& key : RootKeys)
+            if (name == key.Name || name == key.ShortName) tag.SetParam(HKeyParam, std::to_string(key.Handle));
     }
 }
 
 void TProjectLoader::ExpandFolders(TXMLTag& root)
 {
     for (int i = 0; i < root.SubTagCount(); ++i)
-        if (root.SubTag(i).Name() == "group" && !root.SubTag(i).GetParam(PackageFormat::SourceParam).empty())
+        if (root.SubTag(i).Name() == GroupElement && !root.SubTag(i).GetParam(ScriptSchema::SourceParam).empty())
             i += ExpandFolder(root, i);
 }
 
@@ -334,9 +348,9 @@ void TProjectLoader::ExpandFolders(TXMLTag& root)
 int TProjectLoader::ExpandFolder(TXMLTag& root, int index)
 {
     TXMLTag& group = root.SubTag(index);
-    const std::filesystem::path folder = ResolveSource(baseFolder_, group.GetParam(PackageFormat::SourceParam));
+    const std::filesystem::path folder = ResolveSource(baseFolder_, group.GetParam(ScriptSchema::SourceParam));
     const TPatterns include(group.GetParam(IncludeParam), "*"), exclude(group.GetParam(ExcludeParam), nullptr);
-    for (const char* name : {PackageFormat::SourceParam, IncludeParam, ExcludeParam}) group.SetParam(name, "");
+    for (const char* name : {ScriptSchema::SourceParam, IncludeParam, ExcludeParam}) group.SetParam(name, "");
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(folder, error);
     if (!std::filesystem::exists(status)) {
@@ -364,17 +378,17 @@ int TProjectLoader::InsertGroups(TXMLTag& root, int index, const TXMLTag& top, c
     TXMLTag& group = root.InsertSubTag(index + inserted, top.Name());
     group.SetLine(top.Line());
     for (int i = 0; i < top.ParamCount(); ++i) group.SetParam(top.ParamName(i), top.ParamValue(i));
-    if (!top.GetParam("name").empty()) group.SetParam("name", JoinFolder(top.GetParam("name"), node.Relative));
-    group.SetParam("path", JoinFolder(top.GetParam("path"), node.Relative));
+    if (!top.GetParam(NameParam).empty()) group.SetParam(NameParam, JoinFolder(top.GetParam(NameParam), node.Relative));
+    group.SetParam(PathParam, JoinFolder(top.GetParam(PathParam), node.Relative));
     for (const auto& file : node.Files) AddFile(group, file.first, file.second);
     return inserted + 1;
 }
 
 void TProjectLoader::AddFile(TXMLTag& group, const std::string& name, const std::filesystem::path& source)
 {
-    TXMLTag& file = group.AddSubTag("file");
+    TXMLTag& file = group.AddSubTag(FileElement);
     file.SetLine(group.Line());
-    file.SetParam(PackageFormat::SourceParam, source.u8string());
+    file.SetParam(ScriptSchema::SourceParam, source.u8string());
     file.SetText(name);
 }
 
@@ -389,7 +403,7 @@ void TProjectLoader::ReadFolder(const std::filesystem::path& folder, TFolderNode
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         entries.push_back(*it);
     if (error) {
-        Error(line, "group", FormatText(SFolderUnreadable, {folder.string()}));
+        Error(line, GroupElement, FormatText(SFolderUnreadable, {folder.string()}));
         return;
     }
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
@@ -398,7 +412,7 @@ void TProjectLoader::ReadFolder(const std::filesystem::path& folder, TFolderNode
     for (const std::filesystem::directory_entry& entry : entries) {
         std::string name, refused;
         if (!ToCodePage(entry.path().filename().u8string(), codePage_, name, refused)) {
-            Error(line, "group", FormatText(SNameNotInCodePage, {entry.path().string(), std::to_string(codePage_), refused}));
+            Error(line, GroupElement, FormatText(SNameNotInCodePage, {entry.path().string(), std::to_string(codePage_), refused}));
             continue;
         }
         const std::string relative = JoinFolder(node.Relative, name);
@@ -420,7 +434,7 @@ void TProjectLoader::ReadFolder(const std::filesystem::path& folder, TFolderNode
 bool TProjectLoader::CheckWindowsName(const std::filesystem::path& path, const std::string& name, int line)
 {
     if (IsWindowsFileName(name)) return true;
-    Error(line, "group", FormatText(SNameNotForWindows, {path.string()}));
+    Error(line, GroupElement, FormatText(SNameNotForWindows, {path.string()}));
     return false;
 }
 
@@ -435,17 +449,17 @@ void TProjectLoader::SetAttributes(TXMLTag& root)
     using std::filesystem::perms;
     for (int g = 0; g < root.SubTagCount(); ++g) {
         TXMLTag& group = root.SubTag(g);
-        if (group.Name() != "group") continue;
+        if (group.Name() != GroupElement) continue;
         for (int f = 0; f < group.SubTagCount(); ++f) {
             TXMLTag& file = group.SubTag(f);
-            std::string source = file.GetParam(PackageFormat::SourceParam);
+            std::string source = file.GetParam(ScriptSchema::SourceParam);
             if (source.empty()) source = file.Text();
-            if (file.Name() != "file" || !file.GetParam("attr").empty() || source.empty()) continue;
+            if (file.Name() != FileElement || !file.GetParam(AttrParam).empty() || source.empty()) continue;
             std::error_code error;
             const perms permissions = std::filesystem::status(ResolveSource(baseFolder_, source), error).permissions();
             if (error) continue;  // a missing source is reported by the check
             const bool readOnly = (permissions & perms::owner_write) == perms::none;
-            file.SetParam("attr", std::to_string(PackageFormat::ArchiveAttribute |
+            file.SetParam(AttrParam, std::to_string(PackageFormat::ArchiveAttribute |
                                                  (readOnly ? PackageFormat::ReadOnlyAttribute : 0)));
         }
     }

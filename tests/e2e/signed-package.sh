@@ -56,9 +56,11 @@ cat >"$WORK/Project.xml" <<'EOF'
 </qiv>
 EOF
 
+# The Windows programs' output goes to files, never to ctest's pipe, which a process they start
+# could keep open.
 "$WINE" "$BUILD_DIR/bin/pkgbuild.exe" build "$WORK_WIN\\Project.xml" --base-dir "$WORK_WIN\\stage" \
-  --stub "$WORK_WIN\\Install.exe" --library "$WORK_WIN\\Varnel.dll" --out "$WORK_WIN\\Package.exe" >/dev/null ||
-  fail "pkgbuild refused the signed stub"
+  --stub "$WORK_WIN\\Install.exe" --library "$WORK_WIN\\Varnel.dll" --out "$WORK_WIN\\Package.exe" \
+  >"$WORK/pkgbuild.txt" 2>&1 || { cat "$WORK/pkgbuild.txt"; fail "pkgbuild refused the signed stub"; }
 
 # The built package: unsigned, nothing past its last section, the stub's certificate nowhere.
 python3 - "$WORK/Package.exe" "$WORK/release.der" <<'EOF' || fail "the stub's signature was not removed cleanly"

@@ -22,11 +22,11 @@ void VarnelLibrary::Load()
         ADD_FAILURE() << "cannot load " << path;
         return;
     }
-    Install = FindExportAs<TInstallProc>(module_.get(), "Install");
-    UnInstall = FindExportAs<TUnInstallProc>(module_.get(), "UnInstall");
-    ErrorStr = FindExportAs<TErrorStrProc>(module_.get(), "ErrorStr");
-    SetMsgProc = FindExportAs<TSetMsgProcProc>(module_.get(), "SetMsgProc");
-    SetQueryProc = FindExportAs<TSetQueryProcProc>(module_.get(), "SetQueryProc");
+    Install = FindExportAs<TInstallProc>(module_.get(), InstallExportName);
+    UnInstall = FindExportAs<TUnInstallProc>(module_.get(), UnInstallExportName);
+    ErrorStr = FindExportAs<TErrorStrProc>(module_.get(), ErrorStrExportName);
+    SetMsgProc = FindExportAs<TSetMsgProcProc>(module_.get(), SetMsgProcExportName);
+    SetQueryProc = FindExportAs<TSetQueryProcProc>(module_.get(), SetQueryProcExportName);
     RunResult = FindExportAs<TRunResultProc>(module_.get(), RunResultExportName);
     SetRunOptions = FindExportAs<TSetRunOptionsProc>(module_.get(), SetRunOptionsExportName);
 }

@@ -3,13 +3,17 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Console.h"
 #include "FrontEnd.h"
 #include "Path.h"
 #include "ProgramRun.h"
+#include "StopRequest.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -103,6 +107,29 @@ TEST(Console, WriteToClosedPipeRaisesWithErrorCode)
     } catch (const EInOutError& error) {
         EXPECT_NE(0u, error.ErrorCode());
     }
+}
+
+// A stop while the main thread waits for an answer at the prompt, requested from another thread
+// as Windows reports a console event: by the time the wait ends, the listener, which tells the
+// library, has heard of it, so the library stops at its next check instead of a step later.
+TEST(StopRequest, ListenerHearsOfTheStopBeforeTheWaitForAnAnswerEnds)
+{
+    static std::atomic<bool> heard{false};
+    StopOnConsoleEvents([] {
+        Sleep(50);  // slower than the woken main thread would be
+        heard = true;
+    });
+    // The input stays open and empty; the reader left waiting on it ends with the process, so
+    // what it reads from outlives the test.
+    static TPipe input, output;
+    static TConsole console(input.Read.get(), output.Write.get());
+    std::thread stopper([] { RequestStop(TStopReason::User); });
+    const std::optional<std::string> answer = ReadLineUnlessStopped(console, 260);
+    const bool heardFirst = heard;
+    stopper.join();
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_TRUE(heardFirst);
+    EXPECT_EQ(TStopReason::User, StopReason());
 }
 
 TEST(Path, ExtractFolderKeepsEverythingUpToTheLastBackslash)

@@ -151,6 +151,9 @@ TEST(ProjectCheck, ValuesOutsideTheirKindsAreFound)
         {"hkey misspelt", "<qiv version=\"205\">\n<regrootkey hkey=\"HKLN\"></regrootkey>\n</qiv>",
          {"2: error: <regrootkey>: \"hkey\" HKLN is no root key; use HKEY_CLASSES_ROOT (HKCR), HKEY_CURRENT_USER "
           "(HKCU), HKEY_LOCAL_MACHINE (HKLM), HKEY_USERS (HKU) or HKEY_CURRENT_CONFIG (HKCC)"}},
+        {"hkey HKEY_CURRENT_CONFIG", "<qiv version=\"205\">\n<regrootkey hkey=\"$80000005\"></regrootkey>\n</qiv>", {}},
+        {"regkey without name", "<qiv version=\"205\">\n<regrootkey hkey=\"$80000001\"><regkey></regkey></regrootkey>\n</qiv>",
+         {"2: error: <regkey>: \"name\" is missing: the key's name below the enclosing key"}},
         {"value type 0", "<qiv version=\"205\">\n" + key + "\n<regdata name=\"v\" type=\"0\">x</regdata></regkey></regrootkey>\n</qiv>",
          {"3: error: <regdata>: \"type\" 0 is no registry value type; use 1 (string), 2 (expandable string), 3 (integer) or 4 (binary)"}},
         {"identity values", "<qiv version=\"205\" displayversion=\"2.4.1\" publisher=\"P\" displayicon=\"[Install Path]\\a.exe\" "

@@ -167,6 +167,19 @@ TEST(XMLTag, GetParamIgnoresCase)
     EXPECT_EQ(tag.GetParam("inst"), "");
 }
 
+// Names match by their ASCII letters alone: other letters must be written as they are.
+TEST(XMLTag, ParameterNamesFoldAsciiLettersOnly)
+{
+    TXMLTag tag("t");
+    tag.SetParam("ID", "1");
+    tag.SetParam("Fil\xC9", "2");  // FilÉ in Windows-1252
+    EXPECT_EQ(tag.GetParam("id"), "1");
+    EXPECT_EQ(tag.GetParam("iD"), "1");
+    EXPECT_EQ(tag.GetParam("\xDD" "D"), "");  // the Turkish capital dotted I is no ASCII letter
+    EXPECT_EQ(tag.GetParam("fil\xC9"), "2");
+    EXPECT_EQ(tag.GetParam("FIL\xE9"), "");
+}
+
 TEST(XMLTag, SubTagsKeepTheirOrderAndIndexesAreChecked)
 {
     TXMLTag tag("t");

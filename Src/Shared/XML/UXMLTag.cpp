@@ -121,8 +121,12 @@ void TXMLTag::Clear()
 namespace {
 
 // The one comparison of parameter names; the wide index keys on ParamKey, which agrees with it.
-bool SameParamName(const std::string& a, const std::string& b) { return a == b || SameTextLocale(a, b); }
-std::string ParamKey(const std::string& name) { return TextKeyLocale(name); }
+// Only ASCII letters fold, so that a name matches alike under every locale.
+std::string ParamKey(const std::string& name) { return AsciiLowerCase(name); }
+bool SameParamName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && (a == b || ParamKey(a) == ParamKey(b));
+}
 
 }  // namespace
 

@@ -57,8 +57,8 @@ public:
     // Empties parameters, text and subtags; the name stays.
     void Clear();
 
-    // Parameter names are matched ignoring case, by the user's locale. An absent parameter
-    // reads as empty text, or as 0 through GetParamAsInt.
+    // Parameter names are matched ignoring the case of ASCII letters, whatever the user's
+    // locale. An absent parameter reads as empty text, or as 0 through GetParamAsInt.
     std::string GetParam(const std::string& name) const;
     // Decimal with an optional sign, or hexadecimal after "$", "x", "X", "0x" or "0X" (any 32-bit
     // pattern); leading spaces are skipped. Otherwise raises EConvertError
