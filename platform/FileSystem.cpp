@@ -185,13 +185,49 @@ TMoveOutcome MoveFileIfAbsent(const std::string& source, const std::string& targ
                                                                        : TMoveOutcome::Failed;
 }
 
+namespace {
+
+// Every change to the list of operations at restart reads the whole registry value and writes it
+// back, in MoveFileExA as in CancelAtRestart, so two processes changing it at once can each
+// write back a list without the other's entries. Our processes (an install, the uninstaller's
+// copy, a second setup) make each change while holding this mutex. The wait is bounded: a holder
+// that hangs must not stop an uninstall, which then changes the list unguarded, as the system's
+// own callers do.
+const char* const RestartListMutexName = "Global\\Varnel.PendingFileRenameOperations";
+constexpr DWORD RestartListWaitMs = 30000;
+
+class TRestartListLock {
+public:
+    TRestartListLock() : mutex_(CreateMutexA(nullptr, FALSE, RestartListMutexName))
+    {
+        // An abandoned mutex is owned all the same: its holder ended, and each registry write
+        // is whole, so the list it left is sound.
+        const DWORD wait = mutex_ ? WaitForSingleObject(mutex_.get(), RestartListWaitMs) : WAIT_FAILED;
+        owned_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    }
+    ~TRestartListLock()
+    {
+        if (owned_) ReleaseMutex(mutex_.get());
+    }
+    TRestartListLock(const TRestartListLock&) = delete;
+    TRestartListLock& operator=(const TRestartListLock&) = delete;
+
+private:
+    UniqueHandle mutex_;
+    bool owned_ = false;
+};
+
+}  // namespace
+
 bool RemoveAtRestart(const std::string& path)
 {
+    const TRestartListLock lock;
     return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
 }
 
 bool ReplaceAtRestart(const std::string& source, const std::string& target)
 {
+    const TRestartListLock lock;
     return MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
@@ -235,6 +271,7 @@ bool SameFileName(const std::string& a, const std::string& b)
 
 bool CancelAtRestart(const std::string& path)
 {
+    const TRestartListLock lock;
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SessionManagerKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
         return false;

@@ -93,6 +93,9 @@ bool WriteFileStamp(const std::string& path, const TFileStamp& stamp);
 // A DOS date-time in local time as a file time in UTC; false for a value that is no date.
 bool DosDateTimeToUtc(int32_t dosDateTime, uint64_t& fileTime);
 
+// The three changes to the list of operations at the next restart below are made one at a time
+// among the kit's processes (a named mutex), so that one process's entries never replace
+// another's.
 // MoveFileExA with MOVEFILE_DELAY_UNTIL_REBOOT and no target: the file, or the empty folder, is
 // deleted when the system next starts. Needs administrator rights.
 bool RemoveAtRestart(const std::string& path);

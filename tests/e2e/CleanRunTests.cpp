@@ -46,6 +46,7 @@ protected:
             const std::string copyFolder = TemporaryFolder() + "\\" + name;
             EXPECT_TRUE(AwaitRemovalAtRestart(copyFolder)) << "the copy did not end";
             EXPECT_EQ(originalMoved ? both : copy, FolderEntries(copyFolder));
+            ForgetRemovalAtRestart(copyFolder);
             RemoveTree(copyFolder);
         }
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../lib/HeldFile.h"
+#include "FileSystem.h"
 #include "PackageFixture.h"
 #include "ProductFixture.h"
 
@@ -47,22 +48,15 @@ std::vector<std::pair<std::string, std::string>> PendingOperationsIn(const std::
     return found;
 }
 
-// Takes the test's operations out of the list again, so that nothing of it outlives the test.
+// Takes the test's operations out of the list again, so that nothing of it outlives the test;
+// through the kit's own cancellation, which no other process's change to the list can cross.
 void CancelPendingOperationsIn(const std::string& folder)
 {
-    std::string kept;
-    for (const auto& operation : PendingOperations())
-        if (operation.first.find(folder + "\\") == std::string::npos)
-            kept += operation.first + '\0' + operation.second + '\0';
-    if (kept.empty()) {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SessionManagerKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-            RegDeleteValueA(key, PendingRenamesValue);
-            RegCloseKey(key);
-        }
-        return;
+    const std::string systemPrefix = "\\??\\";
+    for (const auto& operation : PendingOperationsIn(folder)) {
+        const std::string& source = operation.first;
+        CancelAtRestart(source.rfind(systemPrefix, 0) == 0 ? source.substr(systemPrefix.size()) : source);
     }
-    WriteRegistryValue(HKEY_LOCAL_MACHINE, SessionManagerKey, PendingRenamesValue, {REG_MULTI_SZ, kept + '\0'});
 }
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;

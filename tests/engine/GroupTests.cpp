@@ -16,7 +16,12 @@ namespace {
 // One install or uninstall run whose installation folder is the scratch folder's "App".
 class GroupRun : public ScriptFixture {
 protected:
+    // The one folder a case makes outside the scratch folder, below the Windows folder: it goes
+    // whether the case passes or not.
+    void TearDown() override { RemoveTree(underWindows); }
+
     std::string app = scratch / "App";
+    std::string underWindows = WindowsDirectory() + "\\VarnelGroupWipe";
 
     VarnelBool Install(const std::string& body, const std::string& blob)
     {
@@ -297,7 +302,7 @@ TEST_F(GroupRun, RefusesToWipeFoldersThatAreNotTheProducts)
 {
     CreateDirectoryA(app.c_str(), nullptr);
     WriteWholeFile(app + "\\keep.txt", "keep");
-    const std::string windows = WindowsFolder();
+    const std::string windows = WindowsDirectory();
     const std::string drive = windows.substr(0, 3);
     struct Case {
         std::string instpath;
@@ -321,7 +326,7 @@ TEST_F(GroupRun, RefusesToWipeFoldersThatAreNotTheProducts)
         {app, "[Windows]\\..", NotOwnedError(windows + "\\..", drive)},
         {app, "[Windows]", NotOwnedError(windows, windows)},
         {app, "[Windows]/", NotOwnedError(windows + "/", windows)},
-        {app, "[System]\\.", NotOwnedError(SystemFolder() + "\\.", SystemFolder())},
+        {app, "[System]\\.", NotOwnedError(SystemDirectory() + "\\.", SystemDirectory())},
         {app, "[Program Files]", NotOwnedError(drive + "Program Files", drive + "Program Files")},
     };
     for (const char* mode : {"filedeletion=\"2\"", "dirdeletion=\"2\""}) {
@@ -340,7 +345,6 @@ TEST_F(GroupRun, WipesTheProductsFolderWhateverItsSpelling)
 {
     std::string forward = app;
     std::replace(forward.begin(), forward.end(), '\\', '/');
-    const std::string underWindows = WindowsFolder() + "\\VarnelGroupWipe";
     struct Case {
         std::string folder;  // created and filled
         std::string groupPath;
@@ -360,7 +364,6 @@ TEST_F(GroupRun, WipesTheProductsFolderWhateverItsSpelling)
         ASSERT_EQ(Uninstall("<group path=\"" + c.groupPath + "\" dirdeletion=\"2\"></group>\r\n", app), VarnelTrue)
             << lib.ErrorStr();
         EXPECT_FALSE(DirectoryExists(c.folder));
-        RemoveTree(c.folder);
     }
 }
 

@@ -23,7 +23,7 @@ using ErrorStr = ScriptFixture;
 
 TEST_F(InstallRun, ChoosesTheFolderByInstpathedit)
 {
-    const std::string windows = WindowsFolder();
+    const std::string windows = WindowsDirectory();
     struct Case {
         const char* edit;
         const char* supplied;
@@ -517,6 +517,7 @@ TEST_F(InstallRun, UninstallScriptIsTheScriptAsRead)
     const std::string folder = scratch / "Copy Dir";
     const std::string id = "VarnelScriptCopy";
     const ScratchKey values(HKEY_CURRENT_USER, "Software\\VarnelScriptCopy");
+    const ScratchKey registration(HKEY_LOCAL_MACHINE, std::string(UninstallKey) + id);
     BlobBuilder blob;
     const int32_t text = blob.AddStored("text");
     const std::string pos = std::to_string(text);
@@ -574,7 +575,7 @@ TEST_F(InstallRun, UninstallScriptIsTheScriptAsRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         RemoveTree(folder);
-        DeleteRegistryTree(HKEY_LOCAL_MACHINE, std::string(UninstallKey) + id);
+        registration.Delete();
         CreateDirectoryA(folder.c_str(), nullptr);
         if (!c.before.empty()) {
             WriteScript(Qiv(root, c.before), blob.Bytes());
@@ -584,6 +585,4 @@ TEST_F(InstallRun, UninstallScriptIsTheScriptAsRead)
         ASSERT_EQ(RunInstall(folder), c.fails ? VarnelFalse : VarnelTrue) << lib.ErrorStr();
         EXPECT_EQ(ReadWholeFile(folder + "\\UnInstall.xml"), rootOut + c.expected + "</qiv>\r\n");
     }
-    RemoveTree(folder);
-    DeleteRegistryTree(HKEY_LOCAL_MACHINE, std::string(UninstallKey) + id);
 }

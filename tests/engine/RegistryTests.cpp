@@ -71,7 +71,7 @@ TEST_F(Registry, DemoViewerExampleBothWays)
         "</regkey>\r\n"
         "</regrootkey>\r\n"
         "</qiv>\r\n";
-    const std::string folder = WindowsFolder().substr(0, 1) + ":\\Program Files\\Demo Viewer";
+    const std::string folder = WindowsDirectory().substr(0, 1) + ":\\Program Files\\Demo Viewer";
     WriteScript(scriptText);
 
     ASSERT_TRUE(Install("")) << Error();
@@ -93,7 +93,7 @@ TEST_F(Registry, WritesEachValueKindWithItsTypeAndBytes)
 {
     const std::string key = "Software\\VarnelTests\\ValueKinds";
     ScratchKey cleanup(HKEY_CURRENT_USER, key);
-    const std::string windows = WindowsFolder();
+    const std::string windows = WindowsDirectory();
     struct Case {
         std::string params;              // the regdata parameters besides name
         std::string text;
@@ -107,7 +107,7 @@ TEST_F(Registry, WritesEachValueKindWithItsTypeAndBytes)
         {"type=\"1\"", "[Windows]\\x", String("[Windows]\\x"), ""},
         {"type=\"1\" expmacros=\"1\"", "[Windows]\\x", String(windows + "\\x"), ""},
         {"type=\"1\" expmacros=\"256\"", "[Windows]\\x", String("[Windows]\\x"), ""},
-        {"type=\"2\" expmacros=\"1\"", "[System]", ExpandString(SystemFolder()), ""},
+        {"type=\"2\" expmacros=\"1\"", "[System]", ExpandString(SystemDirectory()), ""},
         {"type=\"1\" expmacros=\"1\"", "x\\[Windows]", String("x\\[Windows]"), ""},
         {"type=\"1\" expmacros=\"1\"", "[Temp]\\x", std::nullopt, "\"[Temp]\" is not a valid macro"},
         {"type=\"1\" expmacros=\"on\"", "x", std::nullopt, "'on' is not a valid integer value"},

@@ -185,7 +185,7 @@ TEST_F(ProgramRun, ARefusedUninstallScriptChangesNothing)
         std::string group;
         std::string error;
     };
-    const std::string programFiles = WindowsFolder().substr(0, 3) + "Program Files";
+    const std::string programFiles = WindowsDirectory().substr(0, 3) + "Program Files";
     const std::vector<Case> cases = {
         {"<group path=\"[Program Files]\" dirdeletion=\"2\"></group>",
          "Error in uninstall file: refusing to delete all contents of \"" + programFiles + "\": " + programFiles +

@@ -47,13 +47,13 @@ uint32_t FileAttributes(const std::string& path)
     return GetFileAttributesA(path.c_str());
 }
 
-std::string WindowsFolder()
+std::string WindowsDirectory()
 {
     char buffer[MAX_PATH + 1] = {};
     return std::string(buffer, GetWindowsDirectoryA(buffer, MAX_PATH));
 }
 
-std::string SystemFolder()
+std::string SystemDirectory()
 {
     char buffer[MAX_PATH + 1] = {};
     return std::string(buffer, GetSystemDirectoryA(buffer, MAX_PATH));

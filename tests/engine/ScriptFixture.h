@@ -35,8 +35,8 @@ uint32_t FileAttributes(const std::string& path);
 constexpr char UninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 // The system's own folders, asked of the system, for what the engine's path macros must give.
-std::string WindowsFolder();
-std::string SystemFolder();
+std::string WindowsDirectory();
+std::string SystemDirectory();
 
 // Copies a file built beside the test programs (the probe, a plug-in, a stand-in) to Target,
 // over a file already there; false when the system refuses.

@@ -347,7 +347,7 @@ TEST_F(Association, QuotedCommandLineWithTheInstallationFolder)
     EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, command, ""), "\"" + folder + "\\Gizmo.exe\" \"%1\"");
     EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, command, "Leading"), "\"[Install Path]\\Gizmo.exe\" \"%1\"");
     EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, command, "Unknown"),
-              (RegValue{REG_EXPAND_SZ, WindowsFolder() + "\\[Temp]\\%TEMP%" + '\0'}));
+              (RegValue{REG_EXPAND_SZ, WindowsDirectory() + "\\[Temp]\\%TEMP%" + '\0'}));
     EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, classes + "VarnelTest.Document\\DefaultIcon", ""),
               folder + "\\Gizmo.exe,0");
 

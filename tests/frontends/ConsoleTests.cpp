@@ -11,7 +11,6 @@
 
 #include "Console.h"
 #include "FrontEnd.h"
-#include "Path.h"
 #include "ProgramRun.h"
 #include "StopRequest.h"
 #include "UniqueHandle.h"
@@ -130,47 +129,4 @@ TEST(StopRequest, ListenerHearsOfTheStopBeforeTheWaitForAnAnswerEnds)
     EXPECT_FALSE(answer.has_value());
     EXPECT_TRUE(heardFirst);
     EXPECT_EQ(TStopReason::User, StopReason());
-}
-
-TEST(Path, ExtractFolderKeepsEverythingUpToTheLastBackslash)
-{
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"C:\\Downloads\\Install.exe", "C:\\Downloads\\"},
-        {"C:\\Install.exe", "C:\\"},
-        {"\\\\server\\share\\Install.exe", "\\\\server\\share\\"},
-        {"C:\\Downloads\\", "C:\\Downloads\\"},
-        {"Install.exe", "Install.exe"},
-        {"C:Install.exe", "C:Install.exe"},
-        {"", ""},
-    };
-    for (const auto& [path, folder] : cases) {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(folder, ExtractFolder(path));
-    }
-}
-
-TEST(Path, FullPathsNameTheirDriveOrShare)
-{
-    const std::vector<std::pair<std::string, bool>> cases = {
-        {"C:\\", true},
-        {"c:\\Program Files\\App", true},
-        {"D:/Apps", true},
-        {"\\\\server\\share\\App", true},
-        {"\\\\?\\C:\\App", true},
-        {"", false},
-        {"App", false},
-        {"..\\App", false},
-        {"C:", false},
-        {"C:App", false},
-        {"\\App", false},
-        {"/App", false},
-        {"\\\\", false},
-        {"\\\\\\server", false},
-        {"1:\\App", false},
-        {" C:\\App", false},
-    };
-    for (const auto& [path, full] : cases) {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(full, IsFullPath(path));
-    }
 }

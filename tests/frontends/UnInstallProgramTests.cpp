@@ -58,6 +58,7 @@ protected:
         const Names pending = PendingRemovalsAtRestart();
         for (const std::string& name : FolderEntries(copyFolder))
             EXPECT_NE(pending.end(), std::find(pending.begin(), pending.end(), copyFolder + "\\" + name)) << name;
+        ForgetRemovalAtRestart(copyFolder);
         RemoveTree(copyFolder);
     }
 

@@ -14,6 +14,9 @@
 //   pause=<file>          unless <file> exists, creates it with its process id (decimal) and
 //                         waits until it is gone (at most two minutes), so that a test can act
 //                         on the program that started it while it waits, and end it by its id.
+//   at-restart=<file>     asks for <file>'s removal at the next restart (the kit's own
+//                         RemoveAtRestart), for tests of changes to that list from several
+//                         programs at once.
 // Any other argument is ignored, so a test may add arguments only to see them recorded.
 #include <windows.h>
 
@@ -21,6 +24,7 @@
 #include <cstring>
 #include <string>
 
+#include "FileSystem.h"
 #include "HelperRecord.h"
 
 namespace {
@@ -67,6 +71,8 @@ int main(int argc, char** argv)
             HoldUntilInputEnds(value);
         } else if (name == "pause") {
             PauseWhileFileExists(value);
+        } else if (name == "at-restart") {
+            RemoveAtRestart(value);
         }
     }
     const std::string record = Environment("PROBE_RECORD");

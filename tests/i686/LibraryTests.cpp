@@ -36,7 +36,7 @@ std::string ProjectScript()
            "</qiv>\r\n";
 }
 
-std::string WindowsFolder()
+std::string WindowsDirectory()
 {
     char buffer[MAX_PATH + 1];
     GetWindowsDirectoryA(buffer, MAX_PATH);
@@ -59,9 +59,16 @@ void RemoveProjectKeys()
     DeleteRegistryTree(HKEY_LOCAL_MACHINE, RegistrationKey);
 }
 
+// Each case starts without the project's keys and leaves none, whether it passes or not.
+class Library : public ::testing::Test {
+protected:
+    void SetUp() override { RemoveProjectKeys(); }
+    void TearDown() override { RemoveProjectKeys(); }
+};
+
 }  // namespace
 
-TEST(Library, ExportsAreFoundByPlainNameAndMatchTheImportLibrary)
+TEST_F(Library, ExportsAreFoundByPlainNameAndMatchTheImportLibrary)
 {
     VarnelLibrary lib;
     EXPECT_EQ(reinterpret_cast<void*>(lib.Install), reinterpret_cast<void*>(&Install));
@@ -71,7 +78,7 @@ TEST(Library, ExportsAreFoundByPlainNameAndMatchTheImportLibrary)
     EXPECT_EQ(reinterpret_cast<void*>(lib.SetQueryProc), reinterpret_cast<void*>(&SetQueryProc));
 }
 
-TEST(Library, InstallAndUninstallRunThroughStdcallExportsAndCallbacks)
+TEST_F(Library, InstallAndUninstallRunThroughStdcallExportsAndCallbacks)
 {
     ScratchFolder scratch;
     const std::string script = scratch / "Install.xml";
@@ -79,7 +86,6 @@ TEST(Library, InstallAndUninstallRunThroughStdcallExportsAndCallbacks)
     const std::string typed = scratch / "Typed Folder";
     WriteWholeFile(script, ProjectScript());
     WriteWholeFile(data, Content);
-    RemoveProjectKeys();
     VarnelLibrary lib;  // clears what the callbacks recorded
     VarnelLibrary::queryAnswer = typed;
 
@@ -90,7 +96,7 @@ TEST(Library, InstallAndUninstallRunThroughStdcallExportsAndCallbacks)
     EXPECT_EQ(12u, install.BytesRemoved);
     ASSERT_EQ(VarnelTrue, RunResult(install)) << ErrorStr();
 
-    EXPECT_EQ(std::vector<std::string>{WindowsFolder() + "\\Proposed"}, VarnelLibrary::queries);
+    EXPECT_EQ(std::vector<std::string>{WindowsDirectory() + "\\Proposed"}, VarnelLibrary::queries);
     EXPECT_TRUE(Contains(VarnelLibrary::messages, "Project name: Varnel i686 library"));
     EXPECT_TRUE(Contains(VarnelLibrary::messages, "Installation path: " + typed));
     EXPECT_EQ(Content, ReadWholeFile(typed + "\\hello.txt"));
@@ -107,10 +113,9 @@ TEST(Library, InstallAndUninstallRunThroughStdcallExportsAndCallbacks)
     EXPECT_FALSE(FileExists(uninstallScript));
     EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, UserKey));
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, RegistrationKey));
-    RemoveProjectKeys();
 }
 
-TEST(Library, FailedRunLeavesItsTextForErrorStr)
+TEST_F(Library, FailedRunLeavesItsTextForErrorStr)
 {
     ScratchFolder scratch;
     const std::string missing = scratch / "Missing.xml";

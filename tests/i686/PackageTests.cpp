@@ -72,13 +72,20 @@ void ExpectUninstalled(const std::string& folder)
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, ComServer32ClassKey));
 }
 
+// The case starts without the project's keys and its COM class, and leaves none, whether it
+// passes or not.
+class Package : public ::testing::Test {
+protected:
+    void SetUp() override { RemoveProjectState(); }
+    void TearDown() override { RemoveProjectState(); }
+};
+
 }  // namespace
 
-TEST(Package, InstallsIntoTheTypedFolderAndUninstallsCompletely)
+TEST_F(Package, InstallsIntoTheTypedFolderAndUninstallsCompletely)
 {
     ScratchFolder scratch;
     const std::string typed = scratch / "Typed Folder";
-    RemoveProjectState();
 
     // The answer at the folder prompt, then return at the closing prompt.
     const TProgramRun install = RunProgram(Quoted(PackageFolder() + "\\VarnelI686Setup.exe"), typed + "\r\n\r\n");
@@ -90,15 +97,13 @@ TEST(Package, InstallsIntoTheTypedFolderAndUninstallsCompletely)
     const TProgramRun uninstall = RunProgram(Quoted(typed + "\\UnInstall.exe"), "\r\n");
     EXPECT_EQ(0u, uninstall.ExitCode) << uninstall.Output << uninstall.ErrorOutput;
     ExpectUninstalled(typed);
-    RemoveProjectState();
 }
 
 // The 32-bit Install.exe checks the data file beside it and installs from it in place.
-TEST(Package, InstallsFromItsDataFile)
+TEST_F(Package, InstallsFromItsDataFile)
 {
     ScratchFolder scratch;
     const std::string folder = scratch / "Data Folder";
-    RemoveProjectState();
 
     const std::string package = PackageFolder() + "\\VarnelI686DataSetup.exe";
     ASSERT_TRUE(FileExists(PackageFolder() + "\\VarnelI686DataSetup.vnd"));
@@ -111,5 +116,4 @@ TEST(Package, InstallsFromItsDataFile)
     const TProgramRun uninstall = RunProgram(Quoted(folder + "\\UnInstall.exe") + " /S", "");
     EXPECT_EQ(0u, uninstall.ExitCode) << uninstall.Output << uninstall.ErrorOutput;
     ExpectUninstalled(folder);
-    RemoveProjectState();
 }

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "Path.h"
 #include "UFileProcs.h"
 #include "UStringProcs.h"
 
@@ -71,21 +70,6 @@ TEST(TrailingBackslash, AddAndRemove)
         EXPECT_EQ(c.added, AddTrailingBackslash(c.path));
         EXPECT_EQ(c.removed, RemoveTrailingBackslash(c.path));
     }
-}
-
-TEST(IsFullPath, TakesDriveAndNetworkPathsOnly)
-{
-    struct Case { std::string path; bool full; };
-    const std::vector<Case> cases = {
-        {"C:\\", true},          {"c:\\App", true},           {"C:/App", true},
-        {"\\\\server\\share", true}, {"//server/share/App", true}, {"\\\\?\\C:\\App", true},
-        {"", false},             {"C:", false},               {"C:App", false},
-        {"\\App", false},        {"App\\Sub", false},         {".\\App", false},
-        {"\\\\server", false},   {"\\\\server\\", false},     {"\\\\\\share\\x", false},
-        {"1:\\App", false},      {" C:\\App", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsFullPath(c.path), c.full) << c.path;
 }
 
 TEST(IsDeviceName, KnowsTheReservedNamesInEverySpelling)

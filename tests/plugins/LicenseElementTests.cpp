@@ -80,10 +80,7 @@ TEST(LicenseElement, WindowOpensCentredWithTheSizeItReallyHas)
         });
         EXPECT_EQ("", varnel.Run(script, data, scratch.Path()));
         ASSERT_TRUE(driver.Found());
-        EXPECT_EQ(c.expected.left, rect.left);
-        EXPECT_EQ(c.expected.top, rect.top);
-        EXPECT_EQ(c.expected.right, rect.right);
-        EXPECT_EQ(c.expected.bottom, rect.bottom);
+        EXPECT_EQ(c.expected, rect);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +69,9 @@ std::string WindowText(HWND window);
 bool HasControl(HWND window, int controlId);
 std::string ControlText(HWND window, int controlId);
 RECT WindowRect(HWND window);
+// Rectangles compare as a whole, and a failure shows both as {left, top, right, bottom}.
+bool operator==(const RECT& a, const RECT& b);
+void PrintTo(const RECT& rect, std::ostream* out);
 // True when the font of the control draws narrow and wide letters equally wide.
 bool DrawsFixedPitch(HWND control);
 

@@ -205,10 +205,7 @@ TEST_F(PalometTest, WindowShowsTheFileWhereAndAsAsked)
     });
     EXPECT_EQ(LicenseAccepted, dialog->ShowFile(nullptr, 302, 224, caption.c_str(), file.c_str()));
     ASSERT_TRUE(driver.Found());
-    EXPECT_EQ(302, rect.left);
-    EXPECT_EQ(224, rect.top);
-    EXPECT_EQ(420, rect.right - rect.left);
-    EXPECT_EQ(320, rect.bottom - rect.top);
+    EXPECT_EQ((RECT{302, 224, 302 + 420, 224 + 320}), rect);
     EXPECT_EQ(caption, shownCaption);
     EXPECT_EQ("First line\r\nSecond line\r\nThird line\r\nLast line", text);
     EXPECT_TRUE(textStyle & ES_READONLY);
@@ -268,10 +265,7 @@ TEST_F(PalometTest, SizeFallsBackToDefaultsAroundTheSameCentreAndStaysOnTheScree
         });
         EXPECT_EQ(LicenseRefused, dialog->ShowText(nullptr, c.left, c.top, caption.c_str(), "Terms."));
         ASSERT_TRUE(driver.Found());
-        EXPECT_EQ(c.expected.left, rect.left);
-        EXPECT_EQ(c.expected.top, rect.top);
-        EXPECT_EQ(c.expected.right, rect.right);
-        EXPECT_EQ(c.expected.bottom, rect.bottom);
+        EXPECT_EQ(c.expected, rect);
     }
 }
 

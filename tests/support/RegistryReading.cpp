@@ -40,12 +40,17 @@ std::optional<RegValue> ReadRegistryValue(HKEY root, const std::string& key, con
     DWORD type = 0, size = 0;
     if (RegQueryValueExA(opened.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
         return std::nullopt;
-    std::string bytes(size, '\0');
-    if (RegQueryValueExA(opened.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&bytes[0]), &size) !=
-        ERROR_SUCCESS)
-        return std::nullopt;
-    bytes.resize(size);
-    return RegValue{type, bytes};
+    // Another process may lengthen the value between the two reads (the list of operations at
+    // restart is shared by every test): the read is repeated with the size it has now.
+    for (;;) {
+        std::string bytes(size, '\0');
+        const LSTATUS status =
+            RegQueryValueExA(opened.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&bytes[0]), &size);
+        if (status == ERROR_MORE_DATA) continue;
+        if (status != ERROR_SUCCESS) return std::nullopt;
+        bytes.resize(size);
+        return RegValue{type, bytes};
+    }
 }
 
 std::optional<std::string> ReadRegistryString(HKEY root, const std::string& key, const std::string& name)

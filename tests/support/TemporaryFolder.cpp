@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "FileSystem.h"
+#include "RegistryReading.h"
 #include "TestSupport.h"
 
 namespace {
@@ -55,14 +57,10 @@ std::string MaskPrivateFolders(std::string text, const std::string& temporaryFol
 std::vector<std::string> PendingRemovalsAtRestart()
 {
     std::vector<std::string> paths;
-    DWORD size = 0;
-    const char* key = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-    const char* value = "PendingFileRenameOperations";
-    if (RegGetValueA(HKEY_LOCAL_MACHINE, key, value, RRF_RT_REG_MULTI_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS)
-        return paths;
-    std::string data(size, '\0');
-    if (RegGetValueA(HKEY_LOCAL_MACHINE, key, value, RRF_RT_REG_MULTI_SZ, nullptr, data.data(), &size) != ERROR_SUCCESS)
-        return paths;
+    const std::optional<RegValue> value = ReadRegistryValue(
+        HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager", "PendingFileRenameOperations");
+    if (!value || value->type != REG_MULTI_SZ) return paths;
+    const std::string& data = value->bytes;
     // Pairs of source and target; an empty target means deletion.
     std::vector<std::string> strings;
     for (std::string::size_type at = 0; at < data.size();) {
@@ -85,4 +83,10 @@ bool AwaitRemovalAtRestart(const std::string& path)
         const std::vector<std::string> pending = PendingRemovalsAtRestart();
         return std::find(pending.begin(), pending.end(), path) != pending.end();
     });
+}
+
+void ForgetRemovalAtRestart(const std::string& folder)
+{
+    for (const std::string& name : FolderEntries(folder)) CancelAtRestart(folder + "\\" + name);
+    CancelAtRestart(folder);
 }

@@ -32,3 +32,7 @@ std::vector<std::string> PendingRemovalsAtRestart();
 // gets there. The uninstaller's copy asks for its own folder last, just before it ends, so this
 // waits for the copy's end.
 bool AwaitRemovalAtRestart(const std::string& path);
+
+// Takes Folder and every file in it out of the removals at restart, so that nothing of a test
+// outlives it in the list, which every test shares.
+void ForgetRemovalAtRestart(const std::string& folder);
