@@ -132,7 +132,7 @@ TEST_F(Library, FailedRunLeavesItsTextForErrorStr)
 
 // Members past 2 GiB and past 4 GiB of the blob, as a data file beside a large package holds
 // them: the 32-bit engine reads 64-bit positions. The blob is sparse: only the members take room.
-TEST(Library, MembersBeyondTwoAndFourGiBOfTheBlob)
+TEST_F(Library, MembersBeyondTwoAndFourGiBOfTheBlob)
 {
     ScratchFolder scratch;
     const std::string script = scratch / "Install.xml";
