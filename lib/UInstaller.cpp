@@ -99,19 +99,9 @@ void CheckDisplayVersion(const TXMLTag& root)
         throw EInstallError(FormatText(SBadDisplayVersion, {version}));
 }
 
-// The packaged files' total, in KB rounded up, as the list of installed programs expects it:
-// every file of every group counts, whether this run wrote it or kept an existing one.
-uint32_t PackagedSizeInKB(const TXMLTag& root)
+// The packaged files' total, in KB rounded up, as the list of installed programs expects it.
+uint32_t SizeInKB(uint64_t bytes)
 {
-    uint64_t bytes = 0;
-    for (int i = 0; i < root.SubTagCount(); ++i) {
-        const TXMLTag& group = root.SubTag(i);
-        if (group.Name() != GroupElement)
-            continue;
-        group.ForEachSubTag([&bytes](const TXMLTag& file) {
-            bytes += static_cast<uint64_t>(std::max<int32_t>(0, file.GetParamAsInt(SizeParam)));
-        });
-    }
     return static_cast<uint32_t>(std::min<uint64_t>((bytes + 1023) / 1024, UINT32_MAX));
 }
 
@@ -148,10 +138,10 @@ std::unique_ptr<TStream> ScriptInMemory(const std::string& scriptFile)
 {
     TFileStream file(scriptFile, TFileStream::Mode::OpenRead);
     const int64_t size = file.Size();
-    std::string bytes(static_cast<size_t>(size), '\0');
+    std::vector<char> bytes(static_cast<size_t>(size));
     if (size > 0)
-        file.ReadBuffer(&bytes[0], static_cast<int32_t>(size));
-    return std::make_unique<TMemoryStream>(bytes);
+        file.ReadBuffer(bytes.data(), static_cast<int32_t>(size));
+    return std::make_unique<TMemoryStream>(std::move(bytes));
 }
 
 std::unique_ptr<TFileStream> CreateFileFor(const std::string& temporary, const std::string& target)
@@ -254,7 +244,6 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
             // The installed version's script is replaced or uninstalled from here on.
             if (installed_)
                 installed_->CloseStream();
-            packagedSizeKB_ = PackagedSizeInKB(root);
             SaveScript(InstallFolder() + UninstallScriptName);
             CopyLibrary();
             RegisterUninstaller();
@@ -419,7 +408,7 @@ void TInstaller::RegisterUninstaller()
     // the silent switch, which deployment tools read from here; the kit offers no change or
     // repair.
     registry.WriteString("InstallLocation", RemoveTrailingBackslash(InstallFolder()));
-    registry.WriteInteger("EstimatedSize", static_cast<int32_t>(packagedSizeKB_));
+    registry.WriteInteger("EstimatedSize", static_cast<int32_t>(SizeInKB(packagedBytes_)));
     registry.WriteInteger("NoModify", 1);
     registry.WriteInteger("NoRepair", 1);
     registry.WriteString("QuietUninstallString", command + " " + VarnelSilentSwitch);

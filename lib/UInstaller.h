@@ -208,7 +208,9 @@ private:
     std::string uninstallerFolder_;  // an uninstall run's: the folder of its script
     std::unique_ptr<TXMLFile> installed_;  // the installed version's uninstall script, if any
     std::string installedFolder_;          // its folder, with a trailing backslash
-    uint32_t packagedSizeKB_ = 0;          // read before the script closes, registered after
+    // Every file of every group, whether the run wrote it or kept an existing one, counted as the
+    // groups are installed: the size the list of installed programs shows.
+    uint64_t packagedBytes_ = 0;
 };
 
 // "Unsupported subtag <%s> found in <%s>": an element stands where its name is not allowed.

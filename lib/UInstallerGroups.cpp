@@ -1,5 +1,6 @@
 #include "UInstaller.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -45,6 +46,7 @@ void TInstaller::InstallGroup(TXMLTag& group)
             RaiseUnsupportedSubtag(file, group);
         StopIfRequested();
         InstallFile(file, folder, listing);
+        packagedBytes_ += static_cast<uint64_t>(std::max<int32_t>(0, file.GetParamAsInt(SizeParam)));
     });
 }
 

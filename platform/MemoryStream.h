@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Stream.h"
@@ -10,6 +11,8 @@ class TMemoryStream : public TStream {
 public:
     TMemoryStream() = default;
     explicit TMemoryStream(const std::string& bytes) : data_(bytes.begin(), bytes.end()) {}
+    // Takes the bytes over without a copy, for large ones read from a file.
+    explicit TMemoryStream(std::vector<char>&& bytes) : data_(std::move(bytes)) {}
 
     int32_t Read(void* buffer, int32_t count) override;
     int32_t Write(const void* buffer, int32_t count) override;

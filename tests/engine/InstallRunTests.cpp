@@ -586,3 +586,29 @@ TEST_F(InstallRun, UninstallScriptIsTheScriptAsRead)
         EXPECT_EQ(ReadWholeFile(folder + "\\UnInstall.xml"), rootOut + c.expected + "</qiv>\r\n");
     }
 }
+
+// The run reads the groups' files from its script while it runs; a script that is itself the
+// uninstall script the run replaces (run again from the installation folder) is read to its end
+// first and closed before its successor takes its place.
+TEST_F(InstallRun, ScriptThatTheRunReplacesIsReadWhole)
+{
+    const std::string folder = scratch / "Again";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    BlobBuilder blob;
+    const int32_t text = blob.AddStored("text");
+    std::string files;
+    for (int i = 0; i < 300; ++i) files += FileTag(text, 4, "f" + std::to_string(i) + ".txt");
+    WriteScript(Qiv("version=\"205\" id=\"VarnelReadWhole\" name=\"Again\" instpathedit=\"1\" uninstall=\"1\"",
+                    "<group path=\"[Install Path]\" filedeletion=\"1\">\r\n" + files + "</group>\r\n"),
+                blob.Bytes());
+    ASSERT_EQ(RunInstall(folder), VarnelTrue) << lib.ErrorStr();
+    const std::string uninstallScript = folder + "\\UnInstall.xml";
+    const std::string first = ReadWholeFile(uninstallScript);
+
+    VarnelLibrary::messages.clear();
+    ASSERT_EQ(lib.Install(uninstallScript.c_str(), data.c_str(), folder.c_str()), VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(ReadWholeFile(uninstallScript), first);
+    EXPECT_EQ(FolderEntries(folder).size(), 302u);  // the files, the script and the library
+    ASSERT_EQ(lib.UnInstall(uninstallScript.c_str()), VarnelTrue) << lib.ErrorStr();
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"Varnel.dll"});
+}
