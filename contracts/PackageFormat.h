@@ -36,6 +36,9 @@ constexpr const char* DataFileExtension = ScriptSchema::DataFileExtension;
 // start. install/Install.rc writes it (and the builder tests' stand-in stub).
 constexpr uint16_t StubMarkResource = 200;
 constexpr const char* StubMark = "Varnel Install.exe";
+// UnInstall.exe carries the same resource with this mark instead, so that the builder can tell
+// the user which program was given (uninstall/UnInstall.rc).
+constexpr const char* UninstallerMark = "Varnel UnInstall.exe";
 
 // The files Install.exe writes the three resources to, in its own folder.
 constexpr const char* LibraryFileName = ScriptSchema::LibraryFileName;

@@ -1,5 +1,6 @@
-// The exports of Varnel.dll as functions, for a program linked against its import library
-// (UnInstall.exe) and for the library itself, which defines them.
+// The exports of Varnel.dll as functions, for a program linked against its import library (the
+// 32-bit tests of the library's calling convention) and for the library itself, which defines
+// them. The shipped programs bind the library at run time instead.
 #pragma once
 
 #include "VarnelApi.h"

@@ -10,6 +10,8 @@
 const char* const SBannerMaker = "Made with the Varnel installer kit";
 const char* const SBannerRule = "===============================";
 const char* const SPressReturn = "Press return to exit";
+const char* const SCannotLoadLibrary = "Can't load installation DLL";
+const char* const SCannotCallLibrary = "Can't call into installation DLL";
 
 namespace {
 const char* const SUnexpectedError = "Unexpected error";

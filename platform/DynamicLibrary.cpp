@@ -2,16 +2,25 @@
 
 #include <vector>
 
+#include "Path.h"
+
 UniqueModule LoadDynamicLibrary(const std::string& fileName)
 {
-    // A library given by its full path may need DLLs that lie beside it. Where the process
-    // limits the search to the system folder (Install.exe does, against planted DLLs), the
-    // library's own folder has to be asked for. Windows without the restricted search, and
-    // a path that is not a full one, refuse these flags; the plain search serves them.
+    // Only a full path names one file for sure: a bare or relative name would be looked for in
+    // the current folder or along the search path, where anyone may have put a file of that name.
+    if (!IsFullPath(fileName)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return UniqueModule();
+    }
+    // The DLLs the library needs come from its own folder and the system folder, never from the
+    // program's folder: Install.exe runs from a download folder that may hold a DLL named like a
+    // system one. Windows without the restricted search (before the update that brought it)
+    // refuses these flags; there the altered search puts the library's folder in the place of
+    // the program's, and the program has taken the current folder out of the search.
     HMODULE library = LoadLibraryExA(fileName.c_str(), nullptr,
-                                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+                                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!library && GetLastError() == ERROR_INVALID_PARAMETER)
-        library = LoadLibraryA(fileName.c_str());
+        library = LoadLibraryExA(fileName.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     return UniqueModule(library);
 }
 

@@ -5,9 +5,9 @@
 
 #include "UniqueHandle.h"
 
-// Loads a library by its path, with the DLLs it needs from its own folder even where the
-// process has limited the DLL search. The owner is empty when the file is missing or is not a
-// library.
+// Loads a library by its full path; the DLLs it needs come from its own folder and the system
+// folder only, never from the program's folder or the current folder. The owner is empty when the
+// path is not a full one, or the file is missing or is not a library.
 UniqueModule LoadDynamicLibrary(const std::string& fileName);
 
 // GetProcAddress; null when the library has no export of that name. The caller casts the
@@ -32,6 +32,8 @@ std::string ProgramFileName();
 std::string OwnModuleFileName();
 
 // Limits the search for libraries loaded by name to the system folder, so that a DLL planted
-// in the program's folder or the current folder is never loaded in place of a system one.
-// Libraries loaded by full path are not affected.
+// in the program's folder or the current folder is never loaded in place of a system one. The
+// programs call it first thing: it covers what the system loads on their behalf later, but not
+// the DLLs a program imports itself, which the loader finds before the program runs (the
+// programs and the library import only DLLs that Windows always takes from the system folder).
 void RestrictLibrarySearchToSystemFolder();

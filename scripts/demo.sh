@@ -71,7 +71,8 @@ cleanup() {
 trap cleanup EXIT
 Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$DEMO_DIR/display" >/dev/null 2>&1 &
 XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$DEMO_DIR/display" ] && break; sleep 0.1; done
+# Up to 30 seconds: on a busy machine the server may take a while to come up.
+for _ in $(seq 300); do [ -s "$DEMO_DIR/display" ] && break; sleep 0.1; done
 [ -s "$DEMO_DIR/display" ] || fail "the virtual display did not start"
 export DISPLAY=":$(cat "$DEMO_DIR/display")"
 

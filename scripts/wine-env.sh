@@ -3,8 +3,10 @@
 # no program under test can reach the rest of the host's files.
 export WINEPREFIX="$BUILD_DIR/wineprefix"
 export WINEDEBUG=-all
-# The menu builder would turn the shortcuts that installs create into host menu entries.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# The menu builder would turn the shortcuts that installs create into host menu entries. A test
+# case may add load orders of its own through WINE_EXTRA_DLLOVERRIDES (its ctest ENVIRONMENT):
+# Wine reads them when a process starts, from the environment it got from its host parent.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${WINE_EXTRA_DLLOVERRIDES:+;$WINE_EXTRA_DLLOVERRIDES}"
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 

@@ -16,8 +16,7 @@
 
 namespace {
 const char* const SStubNotConsole = "%s is not a console program: give Install.exe as the stub";
-const char* const SStubIsUninstaller = "%s links Varnel.dll, as UnInstall.exe does: give the kit's Install.exe "
-                                       "as the stub";
+const char* const SStubIsUninstaller = "%s is the kit's UnInstall.exe: give the kit's Install.exe as the stub";
 const char* const SStubNotInstaller = "%s is not the kit's Install.exe (it lacks the kit's mark): give Install.exe "
                                       "as the stub";
 const char* const SStubCarriesPackage = "%s already carries a package: give the bare Install.exe as the stub";
@@ -195,8 +194,8 @@ void TPackageWriter::WriteProgramAsInvoker(const std::filesystem::path& programF
 void TPackageWriter::CheckStub(const TPeImage& stub)
 {
     if (!stub.IsConsoleProgram()) throw EPackaging(FormatText(SStubNotConsole, {stub.Name()}));
-    // Install.exe loads the library it carries only once it has written it out; a program
-    // that imports it (UnInstall.exe) cannot even start as a package.
+    // The uninstaller is the likeliest mistake: it carries a mark of its own, and the one of
+    // earlier kits imports the library, which a package cannot start with.
     for (std::string library : stub.ImportedLibraries()) {
         for (char& c : library) c = char(std::tolower(uint8_t(c)));
         if (library == "varnel.dll") throw EPackaging(FormatText(SStubIsUninstaller, {stub.Name()}));
@@ -210,10 +209,12 @@ void TPackageWriter::CheckStub(const TPeImage& stub)
     const TResourceData* mark = resources.Find(TResourceKey::FromId(PackageFormat::ResourceType),
                                                TResourceKey::FromId(PackageFormat::StubMarkResource),
                                                TResourceKey::FromId(PackageFormat::NeutralLanguage));
-    const std::string expected = PackageFormat::StubMark;
-    if (mark == nullptr || mark->Data.size() < expected.size() ||
-        !std::equal(expected.begin(), expected.end(), mark->Data.begin()))
-        throw EPackaging(FormatText(SStubNotInstaller, {stub.Name()}));
+    const auto marked = [mark](const std::string& expected) {
+        return mark != nullptr && mark->Data.size() >= expected.size() &&
+               std::equal(expected.begin(), expected.end(), mark->Data.begin());
+    };
+    if (marked(PackageFormat::UninstallerMark)) throw EPackaging(FormatText(SStubIsUninstaller, {stub.Name()}));
+    if (!marked(PackageFormat::StubMark)) throw EPackaging(FormatText(SStubNotInstaller, {stub.Name()}));
 }
 
 void TPackageWriter::CheckLibrary(const TPeImage& library)

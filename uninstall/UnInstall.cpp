@@ -1,7 +1,7 @@
 // UnInstall.exe: removes an installed product through Varnel.dll and the uninstall script that
-// lie next to it. The library is bound by the loader through its import library. Started from
-// the installation folder, the program hands the work to a copy of itself (UnInstallCopy.h), so
-// that nothing of the product stays behind.
+// lie next to it. The library is bound at run time from the program's own folder
+// (UnInstallLibrary.h). Started from the installation folder, the program hands the work to a
+// copy of itself (UnInstallCopy.h), so that nothing of the product stays behind.
 #include <string>
 #include <vector>
 
@@ -13,7 +13,7 @@
 #include "Path.h"
 #include "StopRequest.h"
 #include "UnInstallCopy.h"
-#include "VarnelImports.h"
+#include "UnInstallLibrary.h"
 
 namespace {
 const char* const SUninstallTitle = "Pakvane Uninstall Program v2";
@@ -33,20 +33,28 @@ const char* const SUsage =
     "other number: an input or output error (the system's error code).\r\n";
 const char* const SRestartToFinish = "Restart Windows to finish: files in use are removed at the next restart";
 
-std::string LastErrorText()
+std::string LastErrorText(const TUnInstallLibrary& library)
 {
-    const char* text = ErrorStr();
+    const char* text = library.ErrorStr();
     return text ? text : "";
 }
 
+// The library and the script lie in the program's own folder: the installation folder, or the
+// copy's private folder.
 int RunUninstall(const std::string& scriptPath)
 {
     WriteBanner(SUninstallTitle);
-    SetMsgProc(ConsoleMessage);
-    SetRunOptions(SilentRun() ? VarnelOptionSilent : 0);
-    const bool succeeded = UnInstall(scriptPath.c_str()) != 0;
-    StandardConsole().WriteLine((succeeded ? SSuccessPrefix : SUninstallFailedPrefix) + LastErrorText());
-    const int exitCode = RunExitCode(succeeded, RunResult());
+    const TUnInstallLibrary library(ProgramFolder() + PackageFormat::LibraryFileName);
+    if (const char* failure = library.Failure()) {
+        StandardConsole().WriteLine(SFatalPrefix + std::string(failure));
+        WaitForReturn();
+        return ExitFatalError;
+    }
+    library.SetMsgProc(ConsoleMessage);
+    library.SetRunOptions(SilentRun() ? VarnelOptionSilent : 0);
+    const bool succeeded = library.UnInstall(scriptPath.c_str()) != 0;
+    StandardConsole().WriteLine((succeeded ? SSuccessPrefix : SUninstallFailedPrefix) + LastErrorText(library));
+    const int exitCode = RunExitCode(succeeded, library.RunResult());
     if (exitCode == ExitRestartRequired) StandardConsole().WriteLine(SRestartToFinish);
     WaitForReturn();
     return exitCode;

@@ -1,5 +1,5 @@
-// UnInstall.exe, built against the stand-in library (FakeVarnel.cpp) and run from a folder of
-// its own, as it lies in an installation folder. It hands its work to a copy of itself in a
+// UnInstall.exe with the stand-in library (FakeVarnel.cpp) beside it, run from a folder of its
+// own, as it lies in an installation folder. It hands its work to a copy of itself in a
 // private folder under the test's own temporary folder.
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         CreateDirectoryA(AppFolder().c_str(), nullptr);
-        CopyFileA(BuiltProgram("fakevarnel\\UnInstall.exe").c_str(), ProgramFile().c_str(), FALSE);
+        CopyFileA(BuiltProgram("UnInstall.exe").c_str(), ProgramFile().c_str(), FALSE);
         CopyFileA(BuiltProgram("fakevarnel\\Varnel.dll").c_str(), (AppFolder() + "\\Varnel.dll").c_str(), FALSE);
     }
     std::string AppFolder() const { return folder / "My App"; }
@@ -125,6 +125,40 @@ TEST_F(UnInstallProgram, MissingScriptIsReportedAsFailure)
     EXPECT_EQ(1u, run.ExitCode);
     EXPECT_EQ((Names{"UnInstall.exe", "Varnel.dll"}), FolderEntries(AppFolder()));
     ExpectCopyLeftForRestart();
+}
+
+TEST_F(UnInstallProgram, LibraryThatCannotBeBoundIsFatalAndRemovesNothing)
+{
+    struct Case {
+        const char* Name;
+        std::string Library;  // the file Varnel.dll; none when empty
+        std::string Message;
+    };
+    const std::vector<Case> cases = {
+        {"no library", "", "Can't load installation DLL"},
+        {"a file that is no library", "MZ but no library at all", "Can't load installation DLL"},
+        {"a library without the uninstall's exports", ReadWholeFile(BuiltProgram("PartialVarnel.dll")),
+         "Can't call into installation DLL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        const std::string library = AppFolder() + "\\Varnel.dll";
+        DeleteFileA(library.c_str());
+        if (!c.Library.empty()) WriteWholeFile(library, c.Library);
+        WriteWholeFile(ScriptFile(), "remove-script\r\n");
+        const TProgramRun run = RunUninstaller();
+        EXPECT_EQ(Banner + "UNINSTALL FAILED: " + c.Message + "\r\n" + ClosingPrompt, run.Output);
+        EXPECT_EQ(2u, run.ExitCode);
+        const Names kept = c.Library.empty() ? Names{"UnInstall.exe", "UnInstall.xml"}
+                                             : Names{"UnInstall.exe", "UnInstall.xml", "Varnel.dll"};
+        EXPECT_EQ(kept, FolderEntries(AppFolder()));
+        // Without a library there is nothing to copy: the program ran in place.
+        if (c.Library.empty())
+            EXPECT_EQ(Names{}, FolderEntries(TemporaryFolder()));
+        else
+            ExpectCopyLeftForRestart();
+    }
 }
 
 TEST_F(UnInstallProgram, ClosingPromptDoesNotWaitForInputThatIsNoConsole)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks built front-end programs: their imports are Windows' own DLLs only (UnInstall.exe may
-# also import Varnel.dll), and each carries an RT_MANIFEST resource 1 asking for administrator rights.
+# Checks built front-end programs: their imports are four of Windows' own DLLs only (Varnel.dll
+# is bound at run time, after the DLL search is limited), and each carries an RT_MANIFEST
+# resource 1 asking for administrator rights.
 # Usage: check-programs.sh OBJDUMP PROGRAM...
 # Exits 77 (skipped) when a program has not been built.
 set -euo pipefail
@@ -12,7 +13,6 @@ status=0
 for program in "$@"; do
   name="$(basename "$program")"
   allowed="kernel32.dll msvcrt.dll user32.dll advapi32.dll"
-  [ "$name" = "UnInstall.exe" ] && allowed="$allowed varnel.dll"
   dump="$("$objdump" -p "$program")"
   for dll in $(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | tr 'A-Z' 'a-z'); do
     if ! grep -qw -- "$dll" <<<"$allowed"; then
@@ -26,8 +26,6 @@ for program in "$@"; do
   if ! grep -aq 'level="requireAdministrator"' "$program"; then
     echo "$name does not ask for administrator rights"; status=1
   fi
-  [ "$name" = "UnInstall.exe" ] && ! grep -qi 'DLL Name: Varnel.dll' <<<"$dump" && {
-    echo "$name does not import Varnel.dll"; status=1; }
 done
 [ $status -eq 0 ] && echo "checked: $*"
 exit $status

@@ -14,6 +14,9 @@
 //   pause=<file>          unless <file> exists, creates it with its process id (decimal) and
 //                         waits until it is gone (at most two minutes), so that a test can act
 //                         on the program that started it while it waits, and end it by its id.
+//   load=<name>           loads the DLL <name> through the system's usual search, which begins
+//                         with the program's own folder, as a program that does not limit its
+//                         DLL search would.
 //   at-restart=<file>     asks for <file>'s removal at the next restart (the kit's own
 //                         RemoveAtRestart), for tests of changes to that list from several
 //                         programs at once.
@@ -71,6 +74,8 @@ int main(int argc, char** argv)
             HoldUntilInputEnds(value);
         } else if (name == "pause") {
             PauseWhileFileExists(value);
+        } else if (name == "load") {
+            LoadLibraryA(value.c_str());
         } else if (name == "at-restart") {
             RemoveAtRestart(value);
         }

@@ -31,4 +31,13 @@ TEST(DynamicLibrary, MissingFileOrRelativeNameGivesAnEmptyOwner)
     EXPECT_FALSE(LoadDynamicLibrary("no-such-library-anywhere.dll"));
     WriteWholeFile(scratch / "text.dll", "not a library");
     EXPECT_FALSE(LoadDynamicLibrary(scratch / "text.dll"));
+
+    // A name that the current folder would complete is refused even when the file is there: the
+    // current folder may be one where anybody can put files.
+    ASSERT_TRUE(CopyFileA((TestProgramFolder() + "\\SiblingLib.dll").c_str(), (scratch / "SiblingLib.dll").c_str(), FALSE));
+    char current[MAX_PATH];
+    const std::string previous(current, GetCurrentDirectoryA(MAX_PATH, current));
+    ASSERT_TRUE(SetCurrentDirectoryA(scratch.Path().c_str()));
+    for (const char* relative : {"SiblingLib.dll", ".\\SiblingLib.dll"}) EXPECT_FALSE(LoadDynamicLibrary(relative)) << relative;
+    SetCurrentDirectoryA(previous.c_str());
 }

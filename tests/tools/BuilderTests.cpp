@@ -559,8 +559,7 @@ TEST(ProjectBuilder, Errors)
         {"stub carries a package", project.DescribeAll(), project.folder / "Built.exe", Library(),
          project.folder / "Built.exe" + " already carries a package: give the bare Install.exe as the stub"},
         {"stub is the uninstaller", project.DescribeAll(), TestProgramFolder() + "\\UnInstall.exe", Library(),
-         TestProgramFolder() + "\\UnInstall.exe" + " links Varnel.dll, as UnInstall.exe does: give the kit's "
-                                                   "Install.exe as the stub"},
+         TestProgramFolder() + "\\UnInstall.exe" + " is the kit's UnInstall.exe: give the kit's Install.exe as the stub"},
         {"stub is another console program", project.DescribeAll(), TestProgramFolder() + "\\probe.exe", Library(),
          TestProgramFolder() + "\\probe.exe" + " is not the kit's Install.exe (it lacks the kit's mark): give "
                                                "Install.exe as the stub"},

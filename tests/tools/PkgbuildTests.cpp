@@ -134,8 +134,8 @@ TEST(Pkgbuild, ExitCodesAndMessages)
         {"the uninstaller as the stub",
          "build " + Quoted(project.scratch / "project.xml") + " --stub " + Quoted(TestProgramFolder() + "\\UnInstall.exe") +
              " --library " + Library() + " --out " + Quoted(folder + "\\o.exe"),
-         1, "pkgbuild: " + TestProgramFolder() + "\\UnInstall.exe links Varnel.dll, as UnInstall.exe does: give the kit's "
-         "Install.exe as the stub"},
+         1, "pkgbuild: " + TestProgramFolder() + "\\UnInstall.exe is the kit's UnInstall.exe: give the kit's Install.exe as "
+         "the stub"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.description);
