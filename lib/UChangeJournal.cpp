@@ -13,20 +13,9 @@
 #include "UInstaller.h"
 #include "UJournalFile.h"
 #include "ScriptSchema.h"
+#include "UMessages.h"
 
 namespace {
-
-const char* const SRollingBack = "Rolling back: %s";
-const char* const SRollbackFailed = "WARNING: Could not roll back %s";
-const char* const SCannotUndo = "Cannot undo: %s";
-const char* const SKeptCopyStays = "WARNING: Could not delete the previous version %s";
-const char* const SValueOfKey = "%s, value %s";
-const char* const SDefaultValue = "(default)";
-const char* const SUndoingKilledRun = "Undoing the changes of an interrupted run in %s";
-const char* const SFinishingKilledRun = "Finishing an interrupted run in %s";
-const char* const SJournalInUse = "Another install or uninstall is running in %s";
-const char* const SJournalUnreadable = "WARNING: Could not read the journal of an interrupted run: %s";
-const char* const SJournalStays = "WARNING: Could not delete the journal %s";
 
 using TFields = TChangeJournal::TFields;
 

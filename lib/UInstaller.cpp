@@ -20,32 +20,11 @@
 #include "UXMLTag.h"
 #include "VarnelApi.h"
 #include "ScriptSchema.h"
+#include "UMessages.h"
 
 using namespace ScriptSchema;
 
 namespace {
-
-const char* const SInvalidVersion = "Invalid install file version";
-const char* const SNoRegistrationId =
-    "Error in install file: the project has no id, so no uninstaller can be registered";
-const char* const SBadDisplayVersion =
-    "Error in install file: displayversion '%s' is not a version of dotted numbers such as 2.4.1";
-const char* const SOtherProduct =
-    "The folder %s holds the uninstaller of another product, %s (id %s); choose another folder";
-const char* const SUnreadableUninstallScript =
-    "WARNING: The uninstall script in %s cannot be read (%s); it is replaced";
-const char* const SDowngrade =
-    "Version %s of %s is installed; this package holds the older version %s. Uninstall the installed "
-    "version first, or run the package with /ALLOWDOWNGRADE";
-const char* const SEntryNotOurs =
-    "The entry %s in the list of installed programs belongs to the installation in %s; it stays";
-const char* const SUpgradingInPlace = "Upgrading the version installed in %s";
-const char* const SCantEditPath = "You can't edit the path for this installation";
-const char* const SUnsupportedSubtag = "Unsupported subtag <%s> found in <%s>";
-const char* const SProjectName = "Project name: %s";
-const char* const SInstallationPath = "Installation path: %s";
-const char* const SUninstallingProject = "Uninstalling Project: %s";
-const char* const SUninstallingFrom = "  from: %s";
 
 const char* const UninstallKeyPath = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char* const UserProgramsMacro = "[User Programs]\\";
@@ -341,7 +320,7 @@ void TInstaller::InstallProject(TXMLTag& root, const std::string& installPath)
     Report(SInstallationPath, {path});
     CheckBeforeInstall(root);
     if (IsUpgradeInPlace())
-        Report(SUpgradingInPlace, {RemoveTrailingBackslash(installedFolder_)});
+        Report(SUpgrading, {RemoveTrailingBackslash(installedFolder_)});
     const TChangeJournal::TReportText report = [this](const std::string& text) { ReportText(text); };
     TChangeJournal::RecoverKilledRun(InstallFolder(), report, TChangeJournal::TRecovery::BeforeInstall);
     RestoreKeptCopies(root);

@@ -16,24 +16,11 @@
 #include "UStringProcs.h"
 #include "UXMLTag.h"
 #include "ScriptSchema.h"
+#include "UMessages.h"
 
 using namespace ScriptSchema;
 
-const char* const SGroupFolderWhat = "The group folder";
-const char* const SProgramWhat = "The program";
-const char* const SComServerWhat = "The COM server";
-const char* const SLicencePlugInWhat = "The licence plug-in";
-const char* const SLicenceTextWhat = "The licence text";
-
 namespace {
-
-const char* const SFolderNotOwned =
-    "Error in uninstall file: refusing to delete all contents of \"%s\": %s is a drive, share or system folder";
-const char* const SInstallFolderNotFull = "The installation folder must be a full path: %s";
-const char* const SKeepingSharedKey = "WARNING: Keeping the shared registry key %s";
-const char* const SNotFullPath = "%s must be a full path: %s";
-
-const char* const SNameOutsideFolder = "Error in install file: the file name \"%s\" must name a file inside its group's folder";
 
 // Whether an integer parameter selects the run; a value that is not an integer counts as
 // selecting it, so that the element is judged by what it could do (its error comes when the

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "UMessages.h"
+
 // Raises "Cannot create file %s" with target when a name in fileName (the file's text, which
 // may hold folders) addresses a device: writing it would write to the device, not a file.
 void RefuseDeviceFileName(const std::string& fileName, const std::string& target);
@@ -13,12 +15,7 @@ void RefuseDeviceFileName(const std::string& fileName, const std::string& target
 // full path, or it resolves to a root or a system folder (see IsUnownedFolder).
 void RefuseUnownedFolder(const std::string& folder);
 
-// What the full-path refusals name.
-extern const char* const SGroupFolderWhat;
-extern const char* const SProgramWhat;
-extern const char* const SComServerWhat;
-extern const char* const SLicencePlugInWhat;
-extern const char* const SLicenceTextWhat;
+// What the full-path refusals name: SGroupFolderWhat and its neighbours in UMessages.h.
 
 // Raises "<What> must be a full path: %s" with path when it is not a full path (see IsFullPath):
 // a relative path lands wherever the current folder happens to be.

@@ -15,19 +15,11 @@
 #include "UStringProcs.h"
 #include "UXMLTag.h"
 #include "ScriptSchema.h"
+#include "UMessages.h"
 
 using namespace ScriptSchema;
 
 namespace {
-
-const char* const SRestoredKeptCopy = "Restored previous version: %s";
-const char* const SReplacedAtRestart = "In use, replaced at the next restart: %s";
-const char* const SDeleting = "Deleting: %s";
-const char* const SDeletedAtRestart = "In use, deleted at the next restart: %s";
-const char* const SFileKept = "WARNING: Kept %s: it cannot be deleted";
-const char* const SKeptCopyNotRestored = "WARNING: Could not restore the previous version %s";
-const char* const SSkippingLinkedFolder = "WARNING: Skipping %s: %s is a junction or symbolic link";
-const char* const SFolderStays = "WARNING: Could not remove the folder %s";
 
 const int32_t NoFileDate = -1;
 
@@ -67,7 +59,7 @@ void TInstaller::InstallFile(TXMLTag& file, const std::string& folder, TFolderLi
     case 0: write = true; break;
     case 1: write = existing == NoFileDate; break;
     case 2: write = date > existing; break;
-    default: throw EInstallError("Error in install file: invalid overwrite info");
+    default: throw EInstallError(SInvalidOverwrite);
     }
 
     const uint32_t attributes = static_cast<uint32_t>(file.GetParamAsInt(AttrParam));
@@ -94,7 +86,7 @@ void TInstaller::ExtractFile(const std::string& target, int32_t size, int64_t po
                              int32_t date, uint32_t attributes, uint32_t targetAttributes)
 {
     if (size < 0 || position < 0)
-        throw EInstallError(FormatText("Error in install file: negative size or position for %s", {target}));
+        throw EInstallError(FormatText(SNegativeSizeOrPosition, {target}));
     VARNEL_ASSERT(DataStream != nullptr);
 
     // Declared first, so that a failed file is closed before it is deleted.

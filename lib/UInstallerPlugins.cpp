@@ -12,22 +12,11 @@
 #include "UXMLTag.h"
 #include "VarnelApi.h"
 #include "ScriptSchema.h"
+#include "UMessages.h"
 
 using namespace ScriptSchema;
 
 namespace {
-
-const char* const SCantFindDll = "Can't find DLL %s";
-const char* const SCantFindFunction = "Can't find function %s in DLL %s";
-const char* const SInterfaceNotSupported = "Requested interface is not supported by %s";
-const char* const SRegistered = "Registered COM Server DLL \"%s\"";
-const char* const SCouldNotRegister = "WARNING: Couldn't register COM Server DLL %s";
-const char* const SUnregistered = "Un-registered COM Server DLL \"%s\"";
-const char* const SCouldNotUnregister = "WARNING: Couldn't un-register COM Server DLL %s";
-const char* const SLicenseAccepted = "License accepted";
-const char* const SLicenseAcceptedSilently = "License accepted without being shown: the install is silent";
-const char* const SCantDisplayLicense = "Can't display license";
-const char* const SLicenseDialogRefusedSettings = "The license dialog refused its settings";
 
 const char* const RegistrarFileName = "Halvern.dll";
 const char* const LicenseCaption = "License";

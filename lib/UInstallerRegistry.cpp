@@ -12,19 +12,11 @@
 #include "UStringProcs.h"
 #include "UXMLTag.h"
 #include "ScriptSchema.h"
+#include "UMessages.h"
 
 using namespace ScriptSchema;
 
 namespace {
-
-const char* const SCantCreateRegKey = "Can't create registry key %s";
-const char* const SCantOpenRegKey = "Can't open registry key %s";
-const char* const SUnknownRegDataType = "Encountered unknown registry data type";
-const char* const SNoBinaryData = "No data for binary registry entry";
-const char* const SInvalidBinaryData = "Invalid binary data definition string";
-const char* const SBinaryDataLength = "Binary definition string has incorrect length";
-const char* const SKeepingValue = "  Keeping existing value: %s";
-const char* const SRegKeyWithoutName = "Error in install file: a <regkey> in %s has no name";
 
 // The value kinds of <regdata>, chosen by the low 7 bits of its type; 5 to 127 write nothing.
 enum RegDataKind : int32_t {

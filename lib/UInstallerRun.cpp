@@ -8,16 +8,11 @@
 #include "UStringProcs.h"
 #include "UXMLTag.h"
 #include "ScriptSchema.h"
+#include "UMessages.h"
 
 using namespace ScriptSchema;
 
 namespace {
-
-const char* const SCantExecute = "WARNING: Can't execute\r\n%s";
-const char* const SExecuting = "Executing: %s";
-const char* const SExecutionFailed = "Execution failed";
-const char* const SCouldNotStart = "WARNING: Could not start %s";
-const char* const SEndedWithCode = "WARNING: The program ended with exit code %s: %s";
 
 const int ShowNormal = 1;  // SW_SHOWNORMAL
 const uint32_t ExitSuccess = 0;

@@ -16,16 +16,12 @@
 #include "UXMLTag.h"
 #include "ShellLink.h"
 #include "ScriptSchema.h"
+#include "UMessages.h"
 
 using namespace ScriptSchema;
 
 namespace {
 
-const char* const SShortcutIncomplete = "Error in install file: <shortcut> %s needs %s";
-const char* const SListEntryIncomplete = "Error in install file: <envlist> needs %s";
-const char* const SNotTextValue = "Error in install file: %s in %s is not a text value";
-const char* const SSetDataFailed = "Failed to set data for '%s'";
-const char* const SListEntryNotRemoved = "WARNING: Could not remove %s from %s: %s";
 const char* const ShortcutExtension = ".lnk";
 
 std::string Trimmed(const std::string& text)
@@ -161,7 +157,7 @@ void TInstaller::InstallListEntry(TXMLTag& tag)
     journal_.EnvironmentValueChanging(system, name, existed, before.Type, before.Data);
     environmentChanged_ = true;
     if (!key.Write(name, after))
-        throw EInstallError(FormatText(SSetDataFailed, {name}));
+        throw EInstallError(FormatText(SRegSetDataFailed, {name}));
 }
 
 // Only the one entry goes; the others keep their order, and the value its type. A value left
@@ -187,7 +183,7 @@ void TInstaller::UninstallListEntry(TXMLTag& tag)
         environmentChanged_ = true;
         value.SetText(rest);
         if (!(rest.empty() ? key.Delete(name) : key.Write(name, value)))
-            Report(SListEntryNotRemoved, {entry, name, FormatText(SSetDataFailed, {name})});
+            Report(SListEntryNotRemoved, {entry, name, FormatText(SRegSetDataFailed, {name})});
     } catch (const ERegistryException& error) {
         Report(SListEntryNotRemoved, {entry, name, error.Message()});
     }

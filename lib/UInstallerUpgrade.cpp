@@ -16,21 +16,11 @@
 #include "UPathMacros.h"
 #include "UXMLTag.h"
 #include "ScriptSchema.h"
+#include "UMessages.h"
 
 using namespace ScriptSchema;
 
 namespace {
-
-const char* const SUpgrading = "Upgrading the version installed in %s";
-const char* const SDeletingOldFile = "Deleting old version's file: %s";
-const char* const SOldFileKept = "WARNING: Kept old version's file %s: it cannot be deleted";
-const char* const SRemovingOldFolder = "Removing old version's empty folder %s";
-const char* const SDeletingOldKey = "Deleting old version's registry key: %s";
-const char* const SUninstallingOld = "Uninstalling the version installed in %s";
-const char* const SOldNotUninstalled = "WARNING: The version in %s was not uninstalled: %s";
-const char* const SRemovingEmptyFolder = "Removing empty folder %s";
-
-const char* const SDeletingFile = "Deleting: %s";
 
 std::string Upper(std::string text)
 {
@@ -231,7 +221,7 @@ void TInstaller::UninstallOldVersion()
     // nothing of it runs.
     for (const char* name : {UninstallerFileName, LibraryFileName}) {
         const std::string file = installedFolder_ + name;
-        if (GetPathAttributes(file) != NoAttributes && RemoveFile(file)) Report(SDeletingFile, {file});
+        if (GetPathAttributes(file) != NoAttributes && RemoveFile(file)) Report(SDeleting, {file});
     }
     if (IsExistingFolder(folder) && IsFolderEmpty(folder) && RemoveFolder(folder)) Report(SRemovingEmptyFolder, {folder});
 }

@@ -6,6 +6,7 @@
 #include "FileStream.h"
 #include "FileSystem.h"
 #include "Format.h"
+#include "UMessages.h"
 
 namespace {
 
@@ -14,8 +15,6 @@ const char FieldSeparator = '\t';
 const char RecordEnd = '\n';
 // Large enough that a journal of many records is read in few calls.
 const int32_t BlockSize = 64 * 1024;
-
-const char* const SNotAJournal = "Not a journal of the installer: %s";
 
 // Fields hold paths, registry names and data of any bytes: the separators are escaped.
 std::string Escaped(const std::string& field)

@@ -5,10 +5,7 @@
 #include "Format.h"
 #include "KnownFolders.h"
 #include "SystemFolders.h"
-
-const char* const SInvalidMacro = "\"%s\" is not a valid macro";
-const char* const SMacroLoopsBack = "\"%s\" leads back to itself";
-const char* const SMacroNoFolder = "\"%s\" names no folder on this machine";
+#include "UMessages.h"
 
 const char* const TPathMacros::MacroNames[MacroCount] = {
     "[Install Path]", "[Program Files]", "[Windows]", "[System]",

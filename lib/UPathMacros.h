@@ -5,13 +5,12 @@
 #include <string>
 
 #include "Exception.h"
+#include "UMessages.h"
 
 // Raised by ExpandMacros only.
 class EPathMacros : public Exception { public: using Exception::Exception; };
 
-extern const char* const SInvalidMacro;    // "\"%s\" is not a valid macro"
-extern const char* const SMacroLoopsBack;  // "\"%s\" leads back to itself"
-extern const char* const SMacroNoFolder;   // "\"%s\" names no folder on this machine"
+// Its texts: SInvalidMacro, SMacroLoopsBack and SMacroNoFolder in UMessages.h.
 
 class TPathMacros {
 public:

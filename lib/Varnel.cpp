@@ -14,11 +14,9 @@
 #include "Format.h"
 #include "UInstaller.h"
 #include "UPathMacros.h"
+#include "UMessages.h"
 
 namespace {
-
-const char* const SFolderTooLong = "The proposed installation folder is longer than 260 characters: %s";
-const char* const SUnexpectedError = "Unexpected internal error";
 
 TMsgProc MsgProc = nullptr;
 TQueryProc QueryProc = nullptr;
@@ -95,7 +93,7 @@ VarnelBool Guarded(Run run) noexcept
     } catch (const std::exception& error) {
         KeepErrorText(error.what());
     } catch (...) {
-        KeepErrorText(SUnexpectedError);
+        KeepErrorText(SUnexpectedInternalError);
     }
     return VarnelFalse;
 }

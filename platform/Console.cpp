@@ -1,13 +1,14 @@
 #include "Console.h"
 
 #include "Format.h"
+#include "PlatformMessages.h"
 
 namespace {
 constexpr char CtrlZ = 26;
 
 [[noreturn]] void RaiseInOutError(const char* operation, DWORD errorCode)
 {
-    throw EInOutError(FormatText("Console %s error", {operation}), errorCode);
+    throw EInOutError(FormatText(SConsoleError, {operation}), errorCode);
 }
 }
 

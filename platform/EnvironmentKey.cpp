@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "Format.h"
+#include "PlatformMessages.h"
 
 namespace {
-const char* const SCantOpenRegKey = "Can't open registry key %s";
 const char* const UserKey = "Environment";
 const char* const SystemKey = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 }

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-const char* const SOutOfMemory = "Out of memory";
-
 namespace {
 // The unit's file name without the build machine's folders.
 const char* BaseName(const char* path)

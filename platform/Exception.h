@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+#include "PlatformMessages.h"
+
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
@@ -26,7 +28,6 @@ class EReadError : public EStreamError { public: using EStreamError::EStreamErro
 class EWriteError : public EStreamError { public: using EStreamError::EStreamError; };
 class EOutOfMemory : public Exception { public: using Exception::Exception; };
 
-extern const char* const SOutOfMemory;  // "Out of memory"
 
 // Raises EAssertionFailed "Assertion failure (<source file>, line <n>)".
 [[noreturn]] void AssertionFailed(const char* sourceFile, int line);

@@ -9,8 +9,6 @@
 #include "Format.h"
 #include "PathNames.h"
 
-const char* const SFOpenError = "Cannot open file %s";
-const char* const SFCreateError = "Cannot create file %s";
 
 namespace {
 // A new name is made with CREATE_NEW, and only a name that is taken with CREATE_ALWAYS: Wine

@@ -39,5 +39,3 @@ private:
     UniqueFile file_;
 };
 
-extern const char* const SFOpenError;    // "Cannot open file %s"
-extern const char* const SFCreateError;  // "Cannot create file %s"

@@ -4,12 +4,10 @@
 
 #include "Console.h"
 #include "Format.h"
+#include "PlatformMessages.h"
 #include "UniqueHandle.h"
 
 namespace {
-const char* const SCannotCreateFile = "Cannot create file %s";
-const char* const SCannotWriteFile = "Cannot write file %s";
-const char* const SCannotCloseFile = "Cannot close file %s";
 
 constexpr std::size_t WriteBlockSize = 256 * 1024;
 
@@ -25,7 +23,7 @@ void WriteNewFile(const std::string& fileName, const void* data, std::size_t siz
 {
     UniqueFile file(CreateFileA(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) RaiseFileError(SCannotCreateFile, fileName, GetLastError());
+    if (!file) RaiseFileError(SFCreateError, fileName, GetLastError());
     const char* next = static_cast<const char*>(data);
     for (std::size_t left = size; left > 0;) {
         const DWORD block = static_cast<DWORD>(std::min(left, WriteBlockSize));

@@ -10,13 +10,12 @@
 #include "Console.h"
 #include "FileSystem.h"
 #include "Format.h"
+#include "PlatformMessages.h"
 #include "Path.h"
 #include "TextCompare.h"
 #include "UniqueHandle.h"
 
 namespace {
-const char* const SCannotCreateFolder = "Cannot create folder %s";
-const char* const SNoTemporaryFolder = "Cannot find the temporary folder";
 
 // Owned by the Administrators group, which alone and SYSTEM have access; the protected list
 // takes nothing from the temporary folder above. An owner may always rewrite the list, so the

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "Format.h"
+#include "PlatformMessages.h"
 
 namespace {
-const char* const SRegSetDataFailed = "Failed to set data for '%s'";
 
 // The script gives root keys as signed 32-bit handle values; on 64-bit Windows the predefined
 // handles are those values sign-extended.

@@ -7,10 +7,9 @@
 #include <string>
 
 #include "Format.h"
+#include "PlatformMessages.h"
 
 namespace {
-
-const char* const SCannotSaveShortcut = "Cannot create shortcut %s";
 
 // One reference to a COM interface, released on every path.
 template <typename Interface>

@@ -2,8 +2,6 @@
 
 #include "Exception.h"
 
-const char* const SStreamReadError = "Stream read error";
-const char* const SStreamWriteError = "Stream write error";
 
 int64_t TStream::Size()
 {

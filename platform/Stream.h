@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "PlatformMessages.h"
+
 enum class SeekOrigin { Begin, Current, End };
 
 class TStream {
@@ -29,5 +31,3 @@ public:
     void WriteBuffer(const void* buffer, int32_t count);
 };
 
-extern const char* const SStreamReadError;   // "Stream read error"
-extern const char* const SStreamWriteError;  // "Stream write error"

@@ -1,10 +1,9 @@
 #include "UInflateReader.h"
 
 #include "Stream.h"
+#include "USharedMessages.h"
 
 namespace {
-
-const char* const SInflateError = "error";
 
 const int32_t InputBlockSize = 64 * 1024;
 

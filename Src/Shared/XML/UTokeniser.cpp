@@ -1,7 +1,5 @@
 #include "UTokeniser.h"
 
-const char* const SValueNotQuoted = "Parameter values must be enclosed in double quotes";
-
 namespace {
 // The reader has already folded tabs and line breaks into spaces, so a space is every blank.
 bool IsBlank(char c) { return c == ' '; }

@@ -7,6 +7,7 @@
 #include "Exception.h"
 #include "Stream.h"
 #include "UCharStreamReader.h"
+#include "USharedMessages.h"
 
 enum TTokenKind { tkEnd, tkOpenTag, tkCloseTag, tkParam, tkText };
 
@@ -23,8 +24,6 @@ private:
 };
 
 class ETokeniser : public EMarkupError { public: using EMarkupError::EMarkupError; };
-
-extern const char* const SValueNotQuoted;  // "Parameter values must be enclosed in double quotes"
 
 class TTokeniser {
 public:

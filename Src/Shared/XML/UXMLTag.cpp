@@ -5,13 +5,6 @@
 #include "Format.h"
 #include "TextCompare.h"
 
-const char* const SOpeningTagExpected = "XML Error: Opening tag expected";
-const char* const STagExpected = "XML Error: Tag <%s> expected";
-const char* const SUnexpectedEndOfFile = "XMLError: Unexpected end of file while reading tag <%s>";
-const char* const SClosingTagMismatch = "XML Error: Closing tag </%s> expected but found </%s>";
-const char* const STagsNestedTooDeeply = "XML Error: Tag <%s> is nested more than %s levels deep";
-const char* const SInvalidInteger = "'%s' is not a valid integer value";
-const char* const SListIndexError = "List index out of bounds (%d)";
 
 namespace {
 

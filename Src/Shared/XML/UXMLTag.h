@@ -16,14 +16,6 @@
 // Carries the line of the markup where the error was found (EMarkupError::Line).
 class EXMLTag : public EMarkupError { public: using EMarkupError::EMarkupError; };
 
-extern const char* const SOpeningTagExpected;    // "XML Error: Opening tag expected"
-extern const char* const STagExpected;           // "XML Error: Tag <%s> expected"
-extern const char* const SUnexpectedEndOfFile;   // "XMLError: Unexpected end of file while reading tag <%s>"
-extern const char* const SClosingTagMismatch;    // "XML Error: Closing tag </%s> expected but found </%s>"
-extern const char* const STagsNestedTooDeeply;   // "XML Error: Tag <%s> is nested more than %s levels deep"
-extern const char* const SInvalidInteger;        // "'%s' is not a valid integer value"
-extern const char* const SListIndexError;        // "List index out of bounds (%d)"
-
 // The integer syntax of GetParamAsInt, for texts other than parameters; here an empty text is
 // not an integer either. Raises EConvertError "'%s' is not a valid integer value".
 int32_t StrToInt(const std::string& text);
