@@ -6,6 +6,8 @@
 //     202  the data blob: the members of the packaged files, back to back from offset 0,
 //          no header, index, padding or trailer; a member is found only through the script
 //     203  the installation script, markup with the root element qiv, CR LF line ends
+//     204  instead of 202, in a package too large for one program file: the description of
+//          the data file beside the program that holds the blob (Src/Shared/Package/UDataFile.h)
 //
 // A `file` element locates its member with `pos` (offset in the blob), `size` (bytes after
 // inflating) and `compressed` (low 8 bits not 0: a complete zlib stream; 0: the bytes as they are).
@@ -22,6 +24,11 @@ constexpr uint16_t NeutralLanguage = 0;
 constexpr uint16_t LibraryResource = 201;
 constexpr uint16_t BlobResource = 202;
 constexpr uint16_t ScriptResource = 203;
+constexpr uint16_t DataFileResource = 204;
+
+// The data file's name beside the package: the package's own name with this extension
+// (Setup.exe and Setup.vnd).
+constexpr const char* DataFileExtension = ScriptSchema::DataFileExtension;
 
 // Install.exe carries one resource of its own beside its manifest: RT_RCDATA 200, neutral
 // language, whose data begins with StubMark. The builder takes only a stub that carries it, so

@@ -73,6 +73,9 @@ constexpr const char* BlobFileName = "Install.xml";             // the data blob
 constexpr const char* UninstallScriptName = "UnInstall.xml";    // the script, beside Install.exe and in the folder
 constexpr const char* UninstallerFileName = "UnInstall.exe";    // packaged; the registration points at it
 constexpr const char* ComPluginFileName = "Halvern.dll";        // what a `comsvr` element loads from the folder
+// A package too large for one program file keeps its blob beside it, in a file named as the
+// package with this extension (Setup.exe and Setup.vnd).
+constexpr const char* DataFileExtension = ".vnd";
 
 // ---- Path macros ------------------------------------------------------------------------------
 

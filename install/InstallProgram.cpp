@@ -7,6 +7,9 @@
 
 #include "Console.h"
 #include "DynamicLibrary.h"
+#include "Exception.h"
+#include "FileSystem.h"
+#include "Format.h"
 #include "FrontEnd.h"
 #include "NewFile.h"
 #include "PackageFormat.h"
@@ -18,6 +21,13 @@ const char* const SInstallTitle = "Pakvane Install Program v2";
 const char* const SLibraryAbsent = "Installation library not present";
 const char* const SDataAbsent = "No files to install are present";
 const char* const SScriptAbsent = "No installation information found";
+const char* const SDataFileMissing = "The data file %s is missing: copy it beside the installer, as it was shipped";
+const char* const SDataFileUnreadable = "The data file %s cannot be read: %s";
+const char* const SDataFileShort =
+    "The data file %s is incomplete (%s of its %s bytes): copy or download it again";
+const char* const SDataFileChanged =
+    "The data file %s is not the one this installer was built with (its size or digest differs): "
+    "copy or download both files again";
 
 namespace {
 const char* const SFatalPrefix = "INSTALL FAILED: ";
@@ -27,6 +37,7 @@ const char* const SRestartToFinish = "Restart Windows to finish: files in use ar
 const char* const SQueryLine1 = "Please enter the path where program is to be installed";
 const char* const SQueryLine2 = "or press return to accept the following path:";
 const char* const SInstallStopped = "Install cancelled by the user";
+const char* const SCheckingDataFile = "Checking the data file %s";
 const char* const SNoFolderAnswer =
     "The input ended at the folder prompt: pass the installation folder on the command line, or /S to "
     "install into the proposed folder";
@@ -74,7 +85,7 @@ int TInstallProgram::Run(const TCommand& command)
     StopOnConsoleEvents(TellLibraryToStop);
     MakePrivateFolder();
     if (!ExtractResource(PackageFormat::LibraryResource, LibraryPath)) return FatalError(SLibraryAbsent);
-    if (!ExtractResource(PackageFormat::BlobResource, DataPath)) return FatalError(SDataAbsent);
+    if (const std::string failure = PrepareData(); !failure.empty()) return FatalError(failure);
     if (!ExtractResource(PackageFormat::ScriptResource, ScriptPath)) return FatalError(SScriptAbsent);
     if (StopReason() != TStopReason::None) return Stopped();
     if (const char* failure = BindLibrary(LibraryPath)) return FatalError(failure);
@@ -105,6 +116,38 @@ bool TInstallProgram::ExtractResource(int id, const std::string& fileName)
     if (!resource) return false;
     WriteNewFile(fileName, resource->Data, resource->Size);
     return true;
+}
+
+std::string TInstallProgram::PrepareData()
+{
+    if (ExtractResource(PackageFormat::BlobResource, DataPath)) return std::string();
+    const std::optional<TResourceBytes> description = FindProgramResource(PackageFormat::DataFileResource);
+    const std::optional<TDataFileInfo> info =
+        description ? TDataFileInfo::Decode(description->Data, description->Size) : std::nullopt;
+    if (!info) return SDataAbsent;
+    return OpenDataFile(*info);
+}
+
+std::string TInstallProgram::OpenDataFile(const TDataFileInfo& info)
+{
+    const std::string path = ProgramFolder() + info.Name;
+    if (GetPathAttributes(path) == NoAttributes) return FormatText(SDataFileMissing, {path});
+    try {
+        dataFile_ = std::make_unique<TFileStream>(path, TFileStream::Mode::OpenReadDenyWrite);
+    } catch (const Exception& error) {
+        return FormatText(SDataFileUnreadable, {path, error.Message()});
+    }
+    ConsoleMessage(FormatText(SCheckingDataFile, {path}).c_str());
+    switch (CheckDataFile(*dataFile_, info)) {
+    case TDataFileState::Intact:
+        DataPath = path;
+        return std::string();
+    case TDataFileState::Short:
+        return FormatText(SDataFileShort, {path, std::to_string(dataFile_->Size()), std::to_string(info.Size)});
+    case TDataFileState::Changed:
+        break;
+    }
+    return FormatText(SDataFileChanged, {path});
 }
 
 const char* TInstallProgram::BindLibrary(const std::string& path)
@@ -139,6 +182,7 @@ void TInstallProgram::UnloadLibrary()
 void TInstallProgram::RemovePrivateFolder()
 {
     UnloadLibrary();
+    dataFile_.reset();
     SetFolderToClearOnStop(std::string());
     folder_.reset();
 }

@@ -7,15 +7,21 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "FileStream.h"
 #include "InstallCommandLine.h"
 #include "PrivateFolder.h"
 #include "UniqueHandle.h"
+#include "UDataFile.h"
 #include "VarnelApi.h"
 
 extern const char* const SInstallTitle;         // "Pakvane Install Program v2"
 extern const char* const SLibraryAbsent;        // "Installation library not present"
 extern const char* const SDataAbsent;           // "No files to install are present"
 extern const char* const SScriptAbsent;         // "No installation information found"
+extern const char* const SDataFileMissing;      // "The data file %s is missing: ..."
+extern const char* const SDataFileUnreadable;   // "The data file %s cannot be read: ..."
+extern const char* const SDataFileShort;        // "The data file %s is incomplete: ..."
+extern const char* const SDataFileChanged;      // "The data file %s is not the one this installer was built with: ..."
 
 class TInstallProgram {
 public:
@@ -32,6 +38,12 @@ public:
 private:
     void MakePrivateFolder();
     bool ExtractResource(int id, const std::string& fileName);
+    // The data blob: extracted into the private folder, or, in a package too large for one
+    // program file, the data file beside the program, checked against the description the
+    // program carries and held open so that it cannot change while the library reads it.
+    // Returns the reason the install cannot go on, empty when it can.
+    std::string PrepareData();
+    std::string OpenDataFile(const TDataFileInfo& info);
     // Null when the library is bound, otherwise the message for FatalError.
     const char* BindLibrary(const std::string& path);
     void UnloadLibrary();
@@ -50,6 +62,7 @@ private:
 
     // Declared before the library, so that the library is unloaded before its folder goes.
     std::unique_ptr<TPrivateFolder> folder_;
+    std::unique_ptr<TFileStream> dataFile_;  // the data file beside the program, when there is one
     UniqueModule library_;
     TInstallProc Install = nullptr;
     TSetMsgProcProc SetMsgProc = nullptr;

@@ -209,7 +209,9 @@ void TInstaller::InstallFromScript(const std::string& scriptFile, const std::str
 {
     LoadScript(scriptFile);
     PathMacros->ReadKnownFolders();
-    DataStream = std::make_unique<TFileStream>(dataFile, TFileStream::Mode::OpenRead);
+    // Shared with readers: Install.exe holds a data file beside the package open while the run
+    // reads it, so that it cannot change after its digest was checked.
+    DataStream = std::make_unique<TFileStream>(dataFile, TFileStream::Mode::OpenReadDenyWrite);
     // Whatever fails the run, the changes made so far are undone before the error goes on to
     // the caller unchanged.
     try {

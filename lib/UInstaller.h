@@ -152,7 +152,7 @@ private:
     void InstallFile(TXMLTag& file, const std::string& folder, TFolderListing& listing);
     // Writes the member to Target, with the date and attributes given. TargetAttributes are
     // those of the file that Target names now, NoAttributes when there is none.
-    void ExtractFile(const std::string& target, int32_t size, int32_t position, bool compressed, int32_t date,
+    void ExtractFile(const std::string& target, int32_t size, int64_t position, bool compressed, int32_t date,
                      uint32_t attributes, uint32_t targetAttributes);
     void UninstallGroup(TXMLTag& group);
     void UninstallFile(TXMLTag& file, const std::string& folder);

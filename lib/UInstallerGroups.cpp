@@ -65,7 +65,7 @@ void TInstaller::InstallFile(TXMLTag& file, const std::string& folder, TFolderLi
     const uint32_t attributes = static_cast<uint32_t>(file.GetParamAsInt(AttrParam));
     if (write) {
         Report("Installing: %s", {target});
-        ExtractFile(target, file.GetParamAsInt(SizeParam), file.GetParamAsInt(PosParam),
+        ExtractFile(target, file.GetParamAsInt(SizeParam), file.GetParamAsInt64(PosParam),
                     LowByte(file.GetParamAsInt(CompressedParam)) != 0, date, attributes, targetAttributes);
         listing.Note(file.Text(), attributes);
     } else {
@@ -82,7 +82,7 @@ void TInstaller::InstallFile(TXMLTag& file, const std::string& folder, TFolderLi
 // target's name, and an earlier version of the file survives it. The date and attributes go
 // onto the open file, and the file is moved through the same handle, so the target appears with
 // them and the file is opened once.
-void TInstaller::ExtractFile(const std::string& target, int32_t size, int32_t position, bool compressed,
+void TInstaller::ExtractFile(const std::string& target, int32_t size, int64_t position, bool compressed,
                              int32_t date, uint32_t attributes, uint32_t targetAttributes)
 {
     if (size < 0 || position < 0)

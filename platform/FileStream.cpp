@@ -27,8 +27,9 @@ UniqueFile CreateReplacing(const std::string& fileName)
 
 TFileStream::TFileStream(const std::string& fileName, Mode mode)
 {
-    if (mode == Mode::OpenRead) {
-        file_.reset(CreateFileA(fileName.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    if (mode == Mode::OpenRead || mode == Mode::OpenReadDenyWrite) {
+        const DWORD share = mode == Mode::OpenRead ? 0 : FILE_SHARE_READ;
+        file_.reset(CreateFileA(fileName.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file_) {
             const DWORD error = GetLastError();  // before the message's allocations

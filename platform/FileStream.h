@@ -11,6 +11,9 @@ class TFileStream : public TStream {
 public:
     enum class Mode {
         OpenRead,  // read access, OPEN_EXISTING; failure: "Cannot open file %s"
+        OpenReadDenyWrite,  // as OpenRead, but others may read the file too (never write, delete
+                            // or rename it) while it is open: a data file that Install.exe checked
+                            // and holds stays as checked while the engine reads it
         Create,    // read, write and delete access; a new file, or one that replaces the file of the
                    // name (CREATE_NEW, then CREATE_ALWAYS); failure: "Cannot create file %s"
     };

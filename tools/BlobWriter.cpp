@@ -17,7 +17,6 @@
 
 namespace {
 const char* const STooLarge = "%s is too large for a package (2 GiB at most)";
-const char* const SBlobTooLarge = "The package's data grows beyond 2 GiB at %s";
 const char* const SCannotCompress = "Cannot compress %s";
 const char* const SChanged = "%s changed while it was packed";
 
@@ -260,7 +259,7 @@ void TBlobWriter::CompleteMember(TMember& member, const TChunk& last)
     member.Packed += int64_t(ZlibTrailerSize);
 
     TBlobMember result;
-    result.Pos = int32_t(member.Start);
+    result.Pos = member.Start;
     result.Size = int32_t(member.Size);
     result.Compressed = member.Packed < member.Size;
     if (result.Compressed) {
@@ -269,7 +268,6 @@ void TBlobWriter::CompleteMember(TMember& member, const TChunk& last)
         StoreMember(member, last);
         end_ = member.Start + member.Size;
     }
-    if (end_ > MaxScriptInteger) throw EPackaging(FormatText(SBlobTooLarge, {member.Name}));
     if (member.Done) member.Done(result);
 }
 

@@ -28,7 +28,7 @@ class TWorkerThread;
 // Where a member lies and what it unpacks to, as the script's `pos`, `size` and `compressed`
 // record it.
 struct TBlobMember {
-    int32_t Pos = 0;
+    int64_t Pos = 0;  // beyond 2 GiB only in a blob that goes into a data file
     int32_t Size = 0;
     bool Compressed = false;
 };
@@ -48,8 +48,10 @@ public:
     TBlobWriter& operator=(const TBlobWriter&) = delete;
 
     // Queues the file as the next member. done is called in the order of Add calls, once the
-    // member lies in the blob, at the latest in Finish. The name labels errors: the script's
-    // integers are signed 32-bit, so a file or blob beyond 2 GiB - 1 is refused (EPackaging).
+    // member lies in the blob, at the latest in Finish. The name labels errors: a file's `size`
+    // is a signed 32-bit integer, so a file beyond 2 GiB - 1 is refused (EPackaging). The blob
+    // itself may grow beyond it (positions are 64-bit); whether it fits into the package
+    // program is the caller's question.
     void Add(const std::filesystem::path& source, const std::string& name, TDone done);
     // Waits for every member queued; raises the first error of any.
     void Finish();

@@ -1,5 +1,6 @@
 #include "PackageReader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iomanip>
 
@@ -32,6 +33,10 @@ const char* const SLeaves = "Packaged path %s leaves the extraction folder";
 const char* const SNoName = "%s lists a file without a name";
 const char* const SCannotRead = "Cannot read file %s";
 const char* const SScriptTooLarge = "%s holds a script of %s bytes, more than any package's script";
+const char* const SNoBlob = "%s holds neither a data blob (resource 202) nor the description of a data file (204)";
+const char* const SDataFileMissing = "The data file %s is missing: it must lie beside %s";
+const char* const SDataFileShort = "The data file %s is incomplete: %s of its %s bytes";
+const char* const SDataFileChanged = "The data file %s has changed since %s was built (its size or digest differs)";
 
 const int32_t CopyBlockSize = 64 * 1024;
 // A script beyond this is no script the builder wrote; reading it whole would only waste memory.
@@ -61,7 +66,7 @@ TPackagedFile ReadFileElement(const TXMLTag& file, const std::string& groupPath)
     TPackagedFile entry;
     entry.GroupPath = groupPath;
     entry.Name = file.Text();
-    entry.Pos = file.GetParamAsInt(PosParam);
+    entry.Pos = file.GetParamAsInt64(PosParam);
     entry.Size = file.GetParamAsInt(SizeParam);
     entry.Compressed = (file.GetParamAsInt(CompressedParam) & 0xFF) != 0;
     entry.Date = file.GetParamAsInt(DateParam);
@@ -127,9 +132,20 @@ TPackageReader::TPackageReader(const std::filesystem::path& packageFile) : name_
         return *data;
     };
     library_ = payload(PackageFormat::LibraryResource, "library");
-    blob_ = payload(PackageFormat::BlobResource, "data blob");
     const TResourceData script = payload(PackageFormat::ScriptResource, "script");
     file_ = std::make_shared<TPortableFileStream>(packageFile, TPortableFileStream::Mode::OpenRead);
+    const TResourceKey type = TResourceKey::FromId(PackageFormat::ResourceType);
+    const TResourceKey neutral = TResourceKey::FromId(PackageFormat::NeutralLanguage);
+    if (const TResourceData* blob = resources.Find(type, TResourceKey::FromId(PackageFormat::BlobResource), neutral)) {
+        blobFile_ = file_;
+        blobOffset_ = blob->FileOffset;
+        blobSize_ = blob->Size;
+    } else if (const TResourceData* description =
+                   resources.Find(type, TResourceKey::FromId(PackageFormat::DataFileResource), neutral)) {
+        OpenDataFile(packageFile, *description);
+    } else {
+        throw EPackaging(FormatText(SNoBlob, {name_}));
+    }
     if (script.Size > MaxScriptSize) throw EPackaging(FormatText(SScriptTooLarge, {name_, Decimal(script.Size)}));
     script_.resize(script.Size);
     if (script.IsInFile()) {
@@ -143,11 +159,32 @@ TPackageReader::TPackageReader(const std::filesystem::path& packageFile) : name_
 
 TPackageReader::~TPackageReader() = default;
 
+// The description is small: it is read from the package file whole.
+void TPackageReader::OpenDataFile(const std::filesystem::path& packageFile, const TResourceData& description)
+{
+    Bytes bytes(description.Size);
+    file_->SetPosition(int64_t(description.FileOffset));
+    if (!bytes.empty() && file_->Read(bytes.data(), int32_t(bytes.size())) != int32_t(bytes.size()))
+        throw EPackaging(FormatText(SCannotRead, {name_}));
+    dataFile_ = TDataFileInfo::Decode(bytes.data(), bytes.size());
+    if (!dataFile_) throw EPackaging(FormatText(SNoBlob, {name_}));
+    dataFilePath_ = packageFile.parent_path() / dataFile_->Name;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(dataFilePath_, error))
+        throw EPackaging(FormatText(SDataFileMissing, {dataFilePath_.string(), name_}));
+    blobFile_ = std::make_shared<TPortableFileStream>(dataFilePath_, TPortableFileStream::Mode::OpenRead);
+    const int64_t size = blobFile_->Size();
+    if (size < 0 || uint64_t(size) < dataFile_->Size)
+        throw EPackaging(
+            FormatText(SDataFileShort, {dataFilePath_.string(), Decimal(size), Decimal(int64_t(dataFile_->Size))}));
+    blobSize_ = dataFile_->Size;
+}
+
 Bytes TPackageReader::Blob() const
 {
-    Bytes bytes(blob_.Size);
-    file_->SetPosition(int64_t(blob_.FileOffset));
-    if (file_->Read(bytes.data(), int32_t(bytes.size())) != int32_t(bytes.size()))
+    Bytes bytes(static_cast<size_t>(blobSize_));
+    blobFile_->SetPosition(int64_t(blobOffset_));
+    if (!bytes.empty() && blobFile_->Read(bytes.data(), int32_t(bytes.size())) != int32_t(bytes.size()))
         throw EPackaging(FormatText(SCannotRead, {name_}));
     return bytes;
 }
@@ -193,8 +230,8 @@ void TPackageReader::CopyMember(const TPackagedFile& file, TStream& out) const
     const std::string size = Decimal(file.Size);
     if (file.Pos < 0 || file.Size < 0) throw EPackaging(FormatText(SInvalidMember, {pos, size}));
     if (file.Size == 0) return;
-    if (uint32_t(file.Pos) >= blob_.Size) throw EPackaging(FormatText(SBeyondEnd, {pos, Decimal(blob_.Size)}));
-    TStreamRange blob(*file_, int64_t(blob_.FileOffset), blob_.Size);
+    if (uint64_t(file.Pos) >= blobSize_) throw EPackaging(FormatText(SBeyondEnd, {pos, Decimal(int64_t(blobSize_))}));
+    TStreamRange blob(*blobFile_, int64_t(blobOffset_), int64_t(blobSize_));
     try {
         TMemberReader(blob, CopyBlockSize).Copy(file.Pos, file.Size, file.Compressed, out);
     } catch (const EInflateError&) {
@@ -206,21 +243,18 @@ void TPackageReader::CopyMember(const TPackagedFile& file, TStream& out) const
     }
 }
 
-void TPackageReader::CopyPayload(const TResourceData& data, const std::filesystem::path& target) const
+void TPackageReader::CopyRange(TStream& source, uint64_t offset, uint64_t size,
+                               const std::filesystem::path& target) const
 {
     TPartialFile partial(target);
     TPortableFileStream out(target, TPortableFileStream::Mode::Create);
-    if (!data.IsInFile()) {
-        out.WriteBuffer(data.Data.data(), int32_t(data.Data.size()));
-    } else {
-        TStreamRange source(*file_, int64_t(data.FileOffset), data.Size);
-        std::vector<uint8_t> buffer(size_t(std::min<uint32_t>(data.Size, CopyBlockSize)));
-        for (uint32_t left = data.Size; left > 0;) {
-            const int32_t block = int32_t(std::min<uint32_t>(left, CopyBlockSize));
-            if (source.Read(buffer.data(), block) != block) throw EPackaging(FormatText(SCannotRead, {name_}));
-            out.WriteBuffer(buffer.data(), block);
-            left -= uint32_t(block);
-        }
+    TStreamRange range(source, int64_t(offset), int64_t(size));
+    std::vector<uint8_t> buffer(size_t(std::min<uint64_t>(size, CopyBlockSize)));
+    for (uint64_t left = size; left > 0;) {
+        const int32_t block = int32_t(std::min<uint64_t>(left, CopyBlockSize));
+        if (range.Read(buffer.data(), block) != block) throw EPackaging(FormatText(SCannotRead, {name_}));
+        out.WriteBuffer(buffer.data(), block);
+        left -= uint64_t(block);
     }
     out.Flush();
     partial.Keep();
@@ -237,7 +271,10 @@ void TPackageReader::List(std::ostream& out, bool raw) const
         out << script;
         if (!script.empty() && script.back() != '\n') out << '\n';
         out << '\n' << PackageFormat::LibraryFileName << ": " << library_.Size << " bytes\n"
-            << "Data blob: " << blob_.Size << " bytes\n\n";
+            << "Data blob: " << blobSize_ << " bytes" << (dataFile_ ? " in " + dataFile_->Name : std::string())
+            << "\n";
+        if (dataFile_) out << "Data file SHA-256: " << TSha256::Hex(dataFile_->Digest) << '\n';
+        out << '\n';
         out << std::setw(10) << "pos" << std::setw(11) << "size" << std::setw(5) << "comp" << std::setw(12) << "date"
             << std::setw(6) << "attr" << "  file\n";
         for (const TPackagedFile& file : files)
@@ -248,8 +285,9 @@ void TPackageReader::List(std::ostream& out, bool raw) const
     uint64_t total = 0;
     for (const TPackagedFile& file : files) total += uint64_t(file.Size > 0 ? file.Size : 0);
     out << name_ << ": " << files.size() << " files, " << ReadableSize(total) << " (data blob "
-        << ReadableSize(blob_.Size) << ", " << PackageFormat::LibraryFileName << ' ' << ReadableSize(library_.Size)
-        << ", script " << ReadableSize(script_.size()) << ")\n\n";
+        << ReadableSize(blobSize_) << (dataFile_ ? " in " + dataFile_->Name : std::string()) << ", "
+        << PackageFormat::LibraryFileName << ' ' << ReadableSize(library_.Size) << ", script "
+        << ReadableSize(script_.size()) << ")\n\n";
     out << std::left << std::setw(21) << "Date" << std::setw(6) << "Attr" << std::right << std::setw(10) << "Size"
         << "  " << std::left << std::setw(7) << "Form" << "File\n";
     for (const TPackagedFile& file : files)
@@ -261,9 +299,14 @@ void TPackageReader::List(std::ostream& out, bool raw) const
 
 void TPackageReader::Extract(const std::filesystem::path& folder) const
 {
+    if (dataFile_) {
+        TPortableFileStream data(dataFilePath_, TPortableFileStream::Mode::OpenRead);
+        if (CheckDataFile(data, *dataFile_) != TDataFileState::Intact)
+            throw EPackaging(FormatText(SDataFileChanged, {dataFilePath_.string(), name_}));
+    }
     std::filesystem::create_directories(folder);
-    CopyPayload(library_, folder / PackageFormat::LibraryFileName);
-    CopyPayload(blob_, folder / BlobFileName);
+    CopyRange(*file_, library_.FileOffset, library_.Size, folder / PackageFormat::LibraryFileName);
+    CopyRange(*blobFile_, blobOffset_, blobSize_, folder / BlobFileName);
     {
         TPortableFileStream script(folder / ScriptFileName, TPortableFileStream::Mode::Create);
         script.WriteBuffer(script_.data(), int32_t(script_.size()));

@@ -12,6 +12,7 @@
 #include "PartialFile.h"
 #include "PeChecksum.h"
 #include "PortableFileStream.h"
+#include "UDataFile.h"
 
 namespace {
 const char* const SStubNotConsole = "%s is not a console program: give Install.exe as the stub";
@@ -168,12 +169,13 @@ TPeImage TPackageWriter::Attach(TPeImage stub, const Bytes& library, const Bytes
 }
 
 void TPackageWriter::WriteImage(TPeImage stub, const TResourceData& library, const TResourceData& blob,
-                                const std::string& script, TStream& out, TExecutionLevel level)
+                                const std::string& script, TStream& out, TExecutionLevel level,
+                                uint16_t blobResource)
 {
     TResourceTree resources = TResourceTree::Read(stub);
     if (level == TExecutionLevel::AsInvoker) SetManifestAsInvoker(resources);
     SetPayload(resources, PackageFormat::LibraryResource, library);
-    SetPayload(resources, PackageFormat::BlobResource, blob);
+    SetPayload(resources, blobResource, blob);
     SetPayload(resources, PackageFormat::ScriptResource, TResourceData::InMemory(Bytes(script.begin(), script.end())));
     WriteWithResources(stub, resources, out);
 }
@@ -199,7 +201,8 @@ void TPackageWriter::CheckStub(const TPeImage& stub)
         if (library == "varnel.dll") throw EPackaging(FormatText(SStubIsUninstaller, {stub.Name()}));
     }
     const TResourceTree resources = TResourceTree::Read(stub);
-    for (uint16_t id : {PackageFormat::LibraryResource, PackageFormat::BlobResource, PackageFormat::ScriptResource})
+    for (uint16_t id : {PackageFormat::LibraryResource, PackageFormat::BlobResource, PackageFormat::ScriptResource,
+                        PackageFormat::DataFileResource})
         if (resources.Find(TResourceKey::FromId(PackageFormat::ResourceType), TResourceKey::FromId(id),
                            TResourceKey::FromId(PackageFormat::NeutralLanguage)) != nullptr)
             throw EPackaging(FormatText(SStubCarriesPackage, {stub.Name()}));
@@ -247,7 +250,8 @@ std::string TPackageWriter::ManifestAsInvoker(const std::string& manifest)
 
 void TPackageWriter::Write(const std::filesystem::path& stubFile, const std::filesystem::path& libraryFile,
                            const TResourceData& blob, const std::string& script,
-                           const std::filesystem::path& packageFile, TExecutionLevel level)
+                           const std::filesystem::path& packageFile, TExecutionLevel level,
+                           uint16_t blobResource)
 {
     TPeImage stub = TPeImage::Load(stubFile);
     CheckStub(stub);
@@ -261,7 +265,7 @@ void TPackageWriter::Write(const std::filesystem::path& stubFile, const std::fil
     {
         TPortableFileStream out(partial.Path(), TPortableFileStream::Mode::Create);
         WriteImage(std::move(stub), TResourceData::InFile(libraryFile, 0, uint32_t(librarySize)), blob, script, out,
-                   level);
+                   level, blobResource);
         out.Flush();
     }
     std::error_code error;
@@ -274,4 +278,34 @@ void TPackageWriter::Write(const std::filesystem::path& stubFile, const std::fil
                            const Bytes& blob, const std::string& script, const std::filesystem::path& packageFile)
 {
     Write(stubFile, libraryFile, TResourceData::InMemory(blob), script, packageFile);
+}
+
+std::filesystem::path TPackageWriter::DataFilePath(const std::filesystem::path& packageFile)
+{
+    return std::filesystem::path(packageFile).replace_extension(PackageFormat::DataFileExtension);
+}
+
+void TPackageWriter::WriteWithDataFile(const std::filesystem::path& stubFile,
+                                       const std::filesystem::path& libraryFile,
+                                       const std::filesystem::path& blobFile, uint64_t blobSize,
+                                       const std::string& script, const std::filesystem::path& packageFile,
+                                       TExecutionLevel level)
+{
+    const std::filesystem::path dataFile = DataFilePath(packageFile);
+    // The blob file may hold the end of a compressed attempt that a stored member replaced.
+    std::error_code error;
+    std::filesystem::resize_file(blobFile, blobSize, error);
+    if (error) throw EPackaging(FormatText("Cannot write file %s", {blobFile.string()}));
+    TDataFileInfo info;
+    info.Name = dataFile.filename().string();
+    info.Size = blobSize;
+    {
+        TPortableFileStream stream(blobFile, TPortableFileStream::Mode::OpenRead);
+        info.Digest = StreamDigest(stream);
+    }
+    const std::string description = info.Encode();
+    Write(stubFile, libraryFile, TResourceData::InMemory(Bytes(description.begin(), description.end())), script,
+          packageFile, level, PackageFormat::DataFileResource);
+    std::filesystem::rename(blobFile, dataFile, error);
+    if (error) throw EPackaging(FormatText("Cannot write file %s", {dataFile.string()}));
 }

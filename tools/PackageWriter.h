@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FileBytes.h"
+#include "PackageFormat.h"
 #include "PeImage.h"
 #include "ResourceTree.h"
 
@@ -29,10 +30,13 @@ public:
     static TPeImage Attach(TPeImage stub, const Bytes& library, const Bytes& blob, const std::string& script,
                            TExecutionLevel level = TExecutionLevel::AsStub);
 
-    // Writes the stub with the payloads attached to out, from its start.
+    // Writes the stub with the payloads attached to out, from its start. blobResource says what
+    // blob is: the data blob (BlobResource) or the description of the data file that holds it
+    // (DataFileResource).
     static void WriteImage(TPeImage stub, const TResourceData& library, const TResourceData& blob,
                            const std::string& script, TStream& out,
-                           TExecutionLevel level = TExecutionLevel::AsStub);
+                           TExecutionLevel level = TExecutionLevel::AsStub,
+                           uint16_t blobResource = PackageFormat::BlobResource);
 
     // Checks the stub (a console program carrying no package) and the library (a library with
     // the five entry points of the installation library), then writes the package: first to a
@@ -40,9 +44,26 @@ public:
     // reason; no package file is left then.
     static void Write(const std::filesystem::path& stubFile, const std::filesystem::path& libraryFile,
                       const TResourceData& blob, const std::string& script,
-                      const std::filesystem::path& packageFile, TExecutionLevel level = TExecutionLevel::AsStub);
+                      const std::filesystem::path& packageFile, TExecutionLevel level = TExecutionLevel::AsStub,
+                      uint16_t blobResource = PackageFormat::BlobResource);
     static void Write(const std::filesystem::path& stubFile, const std::filesystem::path& libraryFile,
                       const Bytes& blob, const std::string& script, const std::filesystem::path& packageFile);
+
+    // The largest package file Windows loads as a program: 2 GB less one byte.
+    static constexpr uint64_t MaxPackageSize = 0x7FFFFFFF;
+
+    // The data file of a package: packageFile with the extension ".vnd".
+    static std::filesystem::path DataFilePath(const std::filesystem::path& packageFile);
+
+    // Writes the package with its blob in a data file beside it: blobFile, whose first blobSize
+    // bytes are the blob (it is cut to them), becomes DataFilePath(packageFile), and the package
+    // carries its name, size and SHA-256 (resource 204) instead of the blob. The package goes
+    // first: a failure between the two leaves a package whose data file is missing or not its
+    // own, which Install.exe refuses, never a pair that installs wrongly.
+    static void WriteWithDataFile(const std::filesystem::path& stubFile, const std::filesystem::path& libraryFile,
+                                  const std::filesystem::path& blobFile, uint64_t blobSize, const std::string& script,
+                                  const std::filesystem::path& packageFile,
+                                  TExecutionLevel level = TExecutionLevel::AsStub);
 
     // The checks of Write, on their own.
     static void CheckStub(const TPeImage& stub);

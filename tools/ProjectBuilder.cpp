@@ -18,7 +18,7 @@ using namespace ScriptSchema;
 
 namespace {
 
-std::string Decimal(int32_t value) { return std::to_string(value); }
+std::string Decimal(int64_t value) { return std::to_string(value); }
 
 // Appends what is written to Text; without a text it only counts the bytes. Write-only.
 class TTextStream : public TStream {

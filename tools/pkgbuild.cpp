@@ -1,13 +1,14 @@
 // pkgbuild: builds installer packages from project descriptions, lists and extracts them.
 //
 //   pkgbuild build <project.xml> --stub <Install.exe> --library <Varnel.dll> --out <Package.exe>
-//                  [--base-dir <folder>]
+//                  [--base-dir <folder>] [--data-file] [--split-above <bytes>]
 //   pkgbuild check <project.xml> [--base-dir <folder>]
 //   pkgbuild list <Package.exe> [--raw]
 //   pkgbuild extract <Package.exe> <folder>
 //   pkgbuild --help | -h | --version
 //
 // Exit codes: 0 done, 1 an error (its message on the error output), 2 a wrong command line.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -38,7 +39,7 @@ const char* const Version = "1.1";
 
 const char* const Usage =
     "usage: pkgbuild build <project.xml> --stub <Install.exe> --library <Varnel.dll> --out <Package.exe>"
-    " [--base-dir <folder>]\n"
+    " [--base-dir <folder>] [--data-file] [--split-above <bytes>]\n"
     "       pkgbuild check <project.xml> [--base-dir <folder>]\n"
     "       pkgbuild list <Package.exe> [--raw]\n"
     "       pkgbuild extract <Package.exe> <folder>\n"
@@ -57,6 +58,13 @@ const char* const Help =
     "                         both 32-bit (build/i686) or both 64-bit (build/x86_64)\n"
     "             --out       the package to write\n"
     "             --base-dir  where relative source paths start (default: the project's folder)\n"
+    "             --data-file the packed files go into a data file beside the package, named\n"
+    "                         as --out with the extension .vnd (Setup.exe and Setup.vnd); the\n"
+    "                         package holds its size and SHA-256 and installs only with it\n"
+    "             --split-above  a package that would be larger than this many bytes gets a\n"
+    "                         data file on its own (default 1073741824, 1 GiB: Windows loads\n"
+    "                         no program of 2 GB or more, and a 32-bit Install.exe must find\n"
+    "                         room for its whole image in its address space)\n"
     "  check    reads the project as the install and uninstall runs will and prints one line\n"
     "           per finding (file:line: error|warning: <element>: what); every build runs it\n"
     "           first, and an error stops the build.\n"
@@ -65,10 +73,13 @@ const char* const Help =
     "             --raw       the script and the numbers as the script holds them\n"
     "  extract  writes Varnel.dll, DataBlob.bin (the data blob), Script.xml (the script) and\n"
     "           every packaged file under files/<group path>/ with its date into the folder.\n"
+    "  list and extract read the data file beside a package that has one; extract refuses a\n"
+    "  data file that is not the one the package was built with.\n"
     "\n"
     "Exit codes: 0 done, 1 an error (the message says which), 2 a wrong command line.\n";
 
 const char* const SOverwritesInput = "--out %s would overwrite the input %s";
+const char* const SBadSplitAbove = "--split-above takes a number of bytes, not %s";
 const char* const SOutFolderMissing = "the folder %s of --out %s does not exist: create it first, or give --out a "
                                       "path in an existing folder";
 
@@ -82,7 +93,12 @@ struct TCommandLine {
 };
 
 // Options that take a value; every other "--" word is a flag.
-const std::set<std::string> ValueOptions = {"--stub", "--library", "--out", "--base-dir"};
+const std::set<std::string> ValueOptions = {"--stub", "--library", "--out", "--base-dir", "--split-above"};
+
+// The largest package written with its blob inside: well below the 2 GB that Windows refuses,
+// since a 32-bit Install.exe maps its whole image into one free stretch of its 2 GiB address
+// space, beside the system's libraries.
+constexpr uint64_t DefaultSplitAbove = uint64_t(1) << 30;
 
 TCommandLine Parse(int argc, char** argv)
 {
@@ -152,6 +168,15 @@ void Check(const TCommandLine& line)
     std::cout << line.Arguments[0] << ": no errors found\n";
 }
 
+uint64_t SplitAbove(const TCommandLine& line)
+{
+    const std::string text = Option(line, "--split-above", false);
+    if (text.empty()) return DefaultSplitAbove;
+    if (text.find_first_not_of("0123456789") != std::string::npos || text.size() > 18)
+        throw EUsage(FormatText(SBadSplitAbove, {text}));
+    return std::stoull(text);
+}
+
 // The inputs are checked before anything is packed, so that a wrong stub, library or --out
 // fails at once rather than after minutes of compressing.
 void Build(const TCommandLine& line)
@@ -167,15 +192,22 @@ void Build(const TCommandLine& line)
     CheckOutFolder(out);
     TProjectBuilder builder(project, Option(line, "--base-dir", false));
     builder.Load();
-    for (const std::filesystem::path& input : {project, stub, library}) CheckOutNotAnInput(out, input);
-    builder.ForEachSource([&out](const std::filesystem::path& source) { CheckOutNotAnInput(out, source); });
+    for (const std::filesystem::path& input : {project, stub, library}) {
+        CheckOutNotAnInput(out, input);
+        CheckOutNotAnInput(TPackageWriter::DataFilePath(out), input);
+    }
+    builder.ForEachSource([&out](const std::filesystem::path& source) {
+        CheckOutNotAnInput(out, source);
+        CheckOutNotAnInput(TPackageWriter::DataFilePath(out), source);
+    });
+    const uint64_t splitAbove = SplitAbove(line);
     const TPeImage stubImage = TPeImage::Load(stub);
     TPackageWriter::CheckStub(stubImage);
     const TPeImage libraryImage = TPeImage::Open(library);
     TPackageWriter::CheckLibrary(libraryImage);
     TPackageWriter::CheckSameKit(stubImage, libraryImage);
 
-    // Never kept: the blob only passes into the package.
+    // Kept only as the data file of a package too large to carry it.
     TPartialFile blob(out.string() + ".blob.partial");
     {
         TPortableFileStream blobStream(blob.Path(), TPortableFileStream::Mode::Create);
@@ -189,11 +221,21 @@ void Build(const TCommandLine& line)
     const size_t sourceCount = builder.SourceCount();
     const std::string script = builder.Script();
     builder.ReleaseScript();  // a tree of every file, no longer needed beside the package's copies
-    TPackageWriter::Write(stub, library, TResourceData::InFile(blob.Path(), 0, uint32_t(builder.BlobSize())), script,
-                          out, level);
-    std::cout << "Built " << out.string() << " (" << sourceCount << " files, "
-              << builder.BlobSize() << " bytes of packed files, " << std::filesystem::file_size(out)
-              << " bytes in all)\n";
+    const uint64_t blobSize = uint64_t(builder.BlobSize());
+    const uint64_t packageSize =
+        blobSize + std::filesystem::file_size(stub) + std::filesystem::file_size(library) + script.size();
+    const bool split =
+        line.Flags.count("--data-file") != 0 || packageSize > std::min(splitAbove, TPackageWriter::MaxPackageSize);
+    if (split) {
+        TPackageWriter::WriteWithDataFile(stub, library, blob.Path(), blobSize, script, out, level);
+        blob.Keep();
+    } else {
+        TPackageWriter::Write(stub, library, TResourceData::InFile(blob.Path(), 0, uint32_t(blobSize)), script, out,
+                              level);
+    }
+    std::cout << "Built " << out.string() << " (" << sourceCount << " files, " << blobSize << " bytes of packed files"
+              << (split ? " in " + TPackageWriter::DataFilePath(out).filename().string() : "") << ", "
+              << std::filesystem::file_size(out) + (split ? blobSize : 0) << " bytes in all)\n";
 }
 
 void List(const TCommandLine& line)
@@ -216,7 +258,7 @@ struct TCommand {
 const std::map<std::string, TCommand>& Commands()
 {
     static const std::map<std::string, TCommand> commands = {
-        {"build", {Build, 1, {"--stub", "--library", "--out", "--base-dir"}, {}}},
+        {"build", {Build, 1, {"--stub", "--library", "--out", "--base-dir", "--split-above"}, {"--data-file"}}},
         {"check", {Check, 1, {"--base-dir"}, {}}},
         {"list", {List, 1, {}, {"--raw"}}},
         {"extract", {Extract, 2, {}, {}}},

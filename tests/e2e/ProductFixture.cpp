@@ -137,6 +137,19 @@ void E2eProduct::BuildPackage(const std::string& project)
                           PackageFile());
 }
 
+void E2eProduct::BuildPackageWithDataFile(const std::string& project)
+{
+    const std::string projectFile = SourceFolder() + "\\project.xml";
+    WriteWholeFile(projectFile, project);
+    TProjectBuilder builder(projectFile, "");
+    builder.Build();
+    const Bytes blob = builder.Blob();
+    const std::string blobFile = PackageFolder() + "\\blob.partial";
+    WriteWholeFile(blobFile, std::string(blob.begin(), blob.end()));
+    TPackageWriter::WriteWithDataFile(BuiltProgram("Install.exe"), BuiltProgram("Varnel.dll"), blobFile, blob.size(),
+                                      builder.Script(), PackageFile());
+}
+
 TProgramRun E2eProduct::RunPackage(const std::string& arguments, const std::string& input)
 {
     return RunProgram(Quoted(PackageFile()) + (arguments.empty() ? "" : " " + arguments), input);

@@ -52,6 +52,9 @@ protected:
                                 const std::string& installRun = StandardInstallRun) const;
     // Writes Project as source\project.xml and builds the package with the builder library.
     void BuildPackage(const std::string& project);
+    // The same, with the blob in the data file beside the package (DataFile()).
+    void BuildPackageWithDataFile(const std::string& project);
+    std::string DataFile() const { return PackageFolder() + "\\Package.vnd"; }
 
     // Runs the package; Arguments follow the program's quoted path.
     TProgramRun RunPackage(const std::string& arguments, const std::string& input);

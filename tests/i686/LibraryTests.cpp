@@ -10,6 +10,7 @@
 
 #include "RegistryReading.h"
 #include "StackCall.h"
+#include "UniqueHandle.h"
 #include "TestSupport.h"
 #include "VarnelImports.h"
 #include "VarnelLibrary.h"
@@ -127,4 +128,47 @@ TEST_F(Library, FailedRunLeavesItsTextForErrorStr)
     const TStackCall error = CallCounted(reinterpret_cast<void*>(&ErrorStr), {});
     EXPECT_EQ(0u, error.BytesRemoved);
     EXPECT_EQ("Cannot open file " + missing, std::string(reinterpret_cast<const char*>(error.Result)));
+}
+
+// Members past 2 GiB and past 4 GiB of the blob, as a data file beside a large package holds
+// them: the 32-bit engine reads 64-bit positions. The blob is sparse: only the members take room.
+TEST_F(Library, MembersBeyondTwoAndFourGiBOfTheBlob)
+{
+    ScratchFolder scratch;
+    const std::string script = scratch / "Install.xml";
+    const std::string data = scratch / "data.vnd";
+    const std::string target = scratch / "Target";
+    struct Member {
+        const char* name;
+        int64_t pos;
+        std::string content;
+    };
+    const std::vector<Member> members = {
+        {"first.txt", 0, "at the start\r\n"},
+        {"past2.txt", (int64_t(1) << 31) + 5, "past 2 GiB\r\n"},
+        {"past4.txt", (int64_t(5) << 30) + 3, "past 4 GiB\r\n"},
+    };
+    std::string files;
+    {
+        UniqueFile blob(CreateFileA(data.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(blob);
+        for (const Member& member : members) {
+            LARGE_INTEGER position;
+            position.QuadPart = member.pos;
+            ASSERT_TRUE(SetFilePointerEx(blob.get(), position, nullptr, FILE_BEGIN));
+            DWORD written = 0;
+            ASSERT_TRUE(WriteFile(blob.get(), member.content.data(), DWORD(member.content.size()), &written, nullptr));
+            files += "<file pos=\"" + std::to_string(member.pos) + "\" size=\"" + std::to_string(member.content.size()) +
+                     "\" compressed=\"0\">" + member.name + "</file>\r\n";
+        }
+    }
+    WriteWholeFile(script, "<qiv version=\"205\" name=\"Varnel i686 large blob\" instpath=\"" + target +
+                               "\" instpathedit=\"0\" uninstall=\"0\">\r\n<group path=\"[Install Path]\">\r\n" + files +
+                               "</group>\r\n</qiv>\r\n");
+    VarnelLibrary lib;
+    ASSERT_EQ(VarnelTrue, Install(script.c_str(), data.c_str(), "")) << ErrorStr();
+    for (const Member& member : members) {
+        SCOPED_TRACE(member.name);
+        EXPECT_EQ(member.content, ReadWholeFile(target + "\\" + member.name));
+    }
 }

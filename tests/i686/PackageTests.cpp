@@ -98,3 +98,22 @@ TEST_F(Package, InstallsIntoTheTypedFolderAndUninstallsCompletely)
     EXPECT_EQ(0u, uninstall.ExitCode) << uninstall.Output << uninstall.ErrorOutput;
     ExpectUninstalled(typed);
 }
+
+// The 32-bit Install.exe checks the data file beside it and installs from it in place.
+TEST_F(Package, InstallsFromItsDataFile)
+{
+    ScratchFolder scratch;
+    const std::string folder = scratch / "Data Folder";
+
+    const std::string package = PackageFolder() + "\\VarnelI686DataSetup.exe";
+    ASSERT_TRUE(FileExists(PackageFolder() + "\\VarnelI686DataSetup.vnd"));
+    const TProgramRun install = RunProgram(Quoted(package) + " " + Quoted(folder) + " /S", "");
+    EXPECT_EQ(0u, install.ExitCode) << install.Output << install.ErrorOutput;
+    EXPECT_NE(std::string::npos, install.Output.find("Checking the data file " + PackageFolder() +
+                                                     "\\VarnelI686DataSetup.vnd\r\n")) << install.Output;
+    ExpectInstalled(folder);
+
+    const TProgramRun uninstall = RunProgram(Quoted(folder + "\\UnInstall.exe") + " /S", "");
+    EXPECT_EQ(0u, uninstall.ExitCode) << uninstall.Output << uninstall.ErrorOutput;
+    ExpectUninstalled(folder);
+}

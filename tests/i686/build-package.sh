@@ -16,3 +16,6 @@ printf 'Installed by the 32-bit package\r\n' >"$STAGE/Readme.txt"
 cp "$BUILD_DIR/bin/Palomet.dll" "$STAGE/Data/Payload.bin"
 "$PKGBUILD" build "$PROJECT" --base-dir "$STAGE" --stub "$BUILD_DIR/bin/Install.exe" \
   --library "$BUILD_DIR/bin/Varnel.dll" --out "$OUT/VarnelI686Setup.exe" >/dev/null
+# The same package with its blob in the data file beside it.
+"$PKGBUILD" build "$PROJECT" --base-dir "$STAGE" --stub "$BUILD_DIR/bin/Install.exe" \
+  --library "$BUILD_DIR/bin/Varnel.dll" --out "$OUT/VarnelI686DataSetup.exe" --data-file >/dev/null

@@ -59,6 +59,23 @@ TEST(FileStream, IsNotSharedWithOtherOpeners)
     EXPECT_THROW(TFileStream(path, TFileStream::Mode::Create), EFCreateError);
 }
 
+// A checked data file held by Install.exe: the engine may read it too, nobody may change it.
+TEST(FileStream, DenyWriteSharesWithReadersOnly)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch / "data.vnd";
+    WriteWholeFile(path, "blob");
+    TFileStream held(path, TFileStream::Mode::OpenReadDenyWrite);
+    TFileStream reader(path, TFileStream::Mode::OpenReadDenyWrite);
+    char bytes[4] = {};
+    EXPECT_EQ(reader.Read(bytes, 4), 4);
+    EXPECT_THROW(TFileStream(path, TFileStream::Mode::OpenRead), EFOpenError);  // it wants the file alone
+    EXPECT_THROW(TFileStream(path, TFileStream::Mode::Create), EFCreateError);
+    EXPECT_FALSE(DeleteFileA(path.c_str()));
+    EXPECT_FALSE(MoveFileA(path.c_str(), (scratch / "other.vnd").c_str()));
+    EXPECT_EQ(ReadWholeFile(path), "blob");
+}
+
 TEST(MemoryStream, ReadsWritesAndSeeks)
 {
     TMemoryStream stream;

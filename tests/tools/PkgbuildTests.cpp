@@ -1,7 +1,10 @@
 // The command-line program: its commands, options and exit codes, run as a user would.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
+#include <optional>
 
 #include "ProgramRun.h"
 #include "TestSupport.h"
@@ -141,4 +144,103 @@ TEST(Pkgbuild, ExitCodesAndMessages)
         EXPECT_EQ(run.ErrorOutput.substr(0, run.ErrorOutput.find('\n')), test.error);
     }
     EXPECT_EQ(ReadWholeFile(folder + "\\readme.txt"), "Read me.\r\n");
+}
+
+// The blob goes into Package.vnd when asked, and on its own above the size limit; list and
+// extract read it from there as from the package itself.
+TEST(Pkgbuild, DataFileBesideThePackage)
+{
+    struct Case {
+        const char* description;
+        std::string options;
+        bool dataFile;
+    };
+    const std::vector<Case> cases = {
+        {"asked for", "--data-file", true},
+        {"a package beyond the limit", "--split-above 1000", true},
+        {"a package within the limit", "--split-above 100000000", false},
+        {"by default, a small package", "", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.description);
+        TOneFileProject project;
+        const std::string package = project.scratch / "Package.exe";
+        const std::string dataFile = project.scratch / "Package.vnd";
+        const TProgramRun build = Pkgbuild(project.BuildArguments(package) + " " + test.options);
+        ASSERT_EQ(build.ExitCode, 0u) << build.ErrorOutput;
+        EXPECT_EQ(FileExists(dataFile), test.dataFile);
+        EXPECT_FALSE(FileExists(package + ".blob.partial"));
+        const std::string packedFiles =
+            test.dataFile ? "10 bytes of packed files in Package.vnd, " : "10 bytes of packed files, ";
+        EXPECT_EQ(build.Output.rfind("Built " + package + " (1 files, " + packedFiles, 0), 0u) << build.Output;
+
+        const TProgramRun list = Pkgbuild("list " + Quoted(package));
+        EXPECT_EQ(list.ExitCode, 0u) << list.ErrorOutput;
+        EXPECT_EQ(list.Output.find("(data blob 10 B in Package.vnd, ") != std::string::npos, test.dataFile) << list.Output;
+        EXPECT_NE(list.Output.find("A        10 B  stored [Install Path]\\readme.txt\n"), std::string::npos);
+
+        ASSERT_EQ(Pkgbuild("extract " + Quoted(package) + " " + Quoted(project.scratch / "out")).ExitCode, 0u);
+        EXPECT_EQ(ReadWholeFile(project.scratch / "out\\files\\Install Path\\readme.txt"), "Read me.\r\n");
+        if (test.dataFile) {
+            EXPECT_EQ(ReadWholeFile(project.scratch / "out\\DataBlob.bin"), ReadWholeFile(dataFile));
+        }
+    }
+}
+
+// A data file that is missing, cut short or changed: list and extract name it and stop (extract
+// before writing anything); changed bytes of the same length only the digest can tell.
+TEST(Pkgbuild, DataFileMissingShortOrChanged)
+{
+    TOneFileProject project;
+    const std::string package = project.scratch / "Package.exe";
+    const std::string dataFile = project.scratch / "Package.vnd";
+    ASSERT_EQ(Pkgbuild(project.BuildArguments(package) + " --data-file").ExitCode, 0u);
+    const std::string intact = ReadWholeFile(dataFile);
+    std::string changed = intact;
+    changed[3] ^= 0x01;
+    struct Case {
+        const char* description;
+        std::optional<std::string> content;  // empty: no data file
+        bool listReads;
+        std::string error;  // the first line of the error output
+    };
+    const std::vector<Case> cases = {
+        {"missing", std::nullopt, false,
+         "pkgbuild: The data file " + dataFile + " is missing: it must lie beside " + package},
+        {"short", intact.substr(0, 4), false,
+         "pkgbuild: The data file " + dataFile + " is incomplete: 4 of its 10 bytes"},
+        {"changed", changed, true,
+         "pkgbuild: The data file " + dataFile + " has changed since " + package +
+             " was built (its size or digest differs)"},
+        {"longer", intact + "x", true,
+         "pkgbuild: The data file " + dataFile + " has changed since " + package +
+             " was built (its size or digest differs)"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.description);
+        DeleteFileA(dataFile.c_str());
+        if (test.content) WriteWholeFile(dataFile, *test.content);
+        const std::string out = project.scratch / "out";
+        const TProgramRun extract = Pkgbuild("extract " + Quoted(package) + " " + Quoted(out));
+        EXPECT_EQ(extract.ExitCode, 1u);
+        EXPECT_EQ(extract.ErrorOutput.substr(0, extract.ErrorOutput.find('\n')), test.error);
+        EXPECT_FALSE(DirectoryExists(out));
+        const TProgramRun list = Pkgbuild("list " + Quoted(package));
+        EXPECT_EQ(list.ExitCode, test.listReads ? 0u : 1u);
+        if (!test.listReads) {
+            EXPECT_EQ(list.ErrorOutput.substr(0, list.ErrorOutput.find('\n')), test.error);
+        }
+    }
+}
+
+TEST(Pkgbuild, SplitAboveTakesANumberOfBytes)
+{
+    TOneFileProject project;
+    for (const char* value : {"1GiB", "-1", "12345678901234567890"}) {
+        SCOPED_TRACE(value);
+        const TProgramRun run = Pkgbuild(project.BuildArguments(project.scratch / "P.exe") + " --split-above " + value);
+        EXPECT_EQ(run.ExitCode, 2u);
+        EXPECT_EQ(run.ErrorOutput.substr(0, run.ErrorOutput.find('\n')),
+                  std::string("pkgbuild: --split-above takes a number of bytes, not ") + value);
+    }
 }

@@ -85,6 +85,45 @@ TEST(XMLTag, GetParamAsIntFollowsTheScriptIntegerSyntax)
     }
 }
 
+// Positions in a data blob beyond 2 GiB: the same syntax over 64 bits.
+TEST(XMLTag, GetParamAsInt64ReadsPositionsBeyondTwoGiB)
+{
+    struct Case { std::string value; int64_t expected; bool valid; };
+    const std::vector<Case> cases = {
+        {"", 0, true},
+        {" 12", 12, true},
+        {"2147483648", 2147483648LL, true},
+        {"3221225472", 3221225472LL, true},
+        {"9223372036854775807", INT64_MAX, true},
+        {"-9223372036854775808", INT64_MIN, true},
+        {"-5", -5, true},
+        {"$FFFFFFFF", 4294967295LL, true},  // not -1: hexadecimal is never negative here
+        {"0x7FFFFFFFFFFFFFFF", INT64_MAX, true},
+        {"9223372036854775808", 0, false},
+        {"-9223372036854775809", 0, false},
+        {"99999999999999999999", 0, false},
+        {"0x8000000000000000", 0, false},
+        {"12 ", 0, false},
+        {"abc", 0, false},
+        {"-", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("'" + c.value + "'");
+        TXMLTag tag("t");
+        tag.SetParam("v", c.value);
+        if (c.valid) {
+            EXPECT_EQ(tag.GetParamAsInt64("v"), c.expected);
+            continue;
+        }
+        try {
+            tag.GetParamAsInt64("v");
+            ADD_FAILURE() << "no error";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), "'" + c.value + "' is not a valid integer value");
+        }
+    }
+}
+
 TEST(XMLTag, AbsentParametersReadAsEmptyAndZero)
 {
     TXMLTag tag("t");

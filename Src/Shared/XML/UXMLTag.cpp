@@ -1,5 +1,7 @@
 #include "UXMLTag.h"
 
+#include <cstdint>
+
 #include "Format.h"
 #include "TextCompare.h"
 
@@ -35,8 +37,9 @@ bool ParseDigits(const std::string& text, size_t pos, int base, uint64_t limit, 
     for (; pos < text.size(); ++pos) {
         const int digit = base == 16 ? HexDigitValue(text[pos]) : (IsDecimalDigit(text[pos]) ? text[pos] - '0' : -1);
         if (digit < 0) return false;
+        // Checked before it is computed, so that no value overflows on the way to a 64-bit limit.
+        if (value > (limit - uint64_t(digit)) / uint64_t(base)) return false;
         value = value * base + digit;
-        if (value > limit) return false;
     }
     return true;
 }
@@ -58,6 +61,25 @@ bool TryStrToInt32(const std::string& text, int32_t& result)
     const uint64_t limit = negative ? 2147483648u : 2147483647u;
     if (!ParseDigits(text, pos, 10, limit, value)) return false;
     result = static_cast<int32_t>(negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
+    return true;
+}
+
+// The same syntax over the 64-bit range; hexadecimal is never negative here.
+bool TryStrToInt64(const std::string& text, int64_t& result)
+{
+    size_t pos = 0;
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    const uint64_t largest = uint64_t(INT64_MAX);
+    uint64_t value = 0;
+    if (const size_t prefix = HexPrefixLength(text, pos)) {
+        if (!ParseDigits(text, pos + prefix, 16, largest, value)) return false;
+        result = int64_t(value);
+        return true;
+    }
+    const bool negative = pos < text.size() && text[pos] == '-';
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) ++pos;
+    if (!ParseDigits(text, pos, 10, negative ? largest + 1 : largest, value)) return false;
+    result = negative ? int64_t(0 - value) : int64_t(value);
     return true;
 }
 
@@ -138,6 +160,14 @@ int32_t StrToInt(const std::string& text)
 {
     int32_t result = 0;
     if (!TryStrToInt32(text, result)) throw EConvertError(FormatText(SInvalidInteger, {text}));
+    return result;
+}
+
+int64_t TXMLTag::GetParamAsInt64(const std::string& name) const
+{
+    const std::string value = GetParam(name);
+    int64_t result = 0;
+    if (!value.empty() && !TryStrToInt64(value, result)) throw EConvertError(FormatText(SInvalidInteger, {value}));
     return result;
 }
 

@@ -56,6 +56,9 @@ public:
     // pattern); leading spaces are skipped. Otherwise raises EConvertError
     // "'%s' is not a valid integer value".
     int32_t GetParamAsInt(const std::string& name) const;
+    // The same syntax over the 64-bit range, hexadecimal as a non-negative value: for the
+    // positions in a data blob, which may lie beyond 2 GiB.
+    int64_t GetParamAsInt64(const std::string& name) const;
     // Replaces a matching parameter in its place (taking the new name's letter case), appends a
     // new one, or, for an empty value, removes it.
     void SetParam(const std::string& name, const std::string& value);
