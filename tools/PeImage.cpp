@@ -173,14 +173,17 @@ size_t TPeImage::DataDirectoryOffset(uint32_t index) const
     return first + size_t(index) * 8;
 }
 
-TDataDirectory TPeImage::ResourceDirectory() const
+// An entry the optional header has no room for reads as empty.
+TDataDirectory TPeImage::DataDirectory(uint32_t index) const
 {
     TDataDirectory directory;
-    if (directoryCount_ <= ResourceDirectoryIndex) return directory;
-    directory.Rva = Read32(DataDirectoryOffset(ResourceDirectoryIndex));
-    directory.Size = Read32(DataDirectoryOffset(ResourceDirectoryIndex) + 4);
+    if (directoryCount_ <= index) return directory;
+    directory.Rva = Read32(DataDirectoryOffset(index));
+    directory.Size = Read32(DataDirectoryOffset(index) + 4);
     return directory;
 }
+
+TDataDirectory TPeImage::ResourceDirectory() const { return DataDirectory(ResourceDirectoryIndex); }
 
 const TPeImage::Section* TPeImage::SectionOfRva(uint32_t rva, uint32_t size, uint64_t& fileOffset) const
 {
@@ -320,14 +323,7 @@ void TPeImage::PlaceResourceSection(uint32_t sectionSize)
     UpdateImageSizes();
 }
 
-TDataDirectory TPeImage::CertificateTable() const
-{
-    TDataDirectory table;
-    if (directoryCount_ <= CertificateDirectoryIndex) return table;
-    table.Rva = Read32(DataDirectoryOffset(CertificateDirectoryIndex));
-    table.Size = Read32(DataDirectoryOffset(CertificateDirectoryIndex) + 4);
-    return table;
-}
+TDataDirectory TPeImage::CertificateTable() const { return DataDirectory(CertificateDirectoryIndex); }
 
 // A signature covers the whole file as it was signed, so the changed file's is void. Its table
 // is not mapped: the directory entry gives a file offset, and signing tools append the table at

@@ -85,6 +85,7 @@ private:
     void Write16(size_t offset, uint32_t value);
     void Write32(size_t offset, uint32_t value);
     size_t DataDirectoryOffset(uint32_t index) const;
+    TDataDirectory DataDirectory(uint32_t index) const;
     int ReplaceableResourceSection() const;
     uint32_t ImageEnd() const;
     uint32_t AddSectionHeader();

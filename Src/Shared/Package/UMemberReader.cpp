@@ -4,6 +4,23 @@
 
 #include "Stream.h"
 
+namespace {
+
+// Copies size bytes from source to target a block at a time; a source that ends first is too short.
+template <typename TSource>
+void CopyInBlocks(TSource& source, int32_t size, char* block, int32_t blockSize, TStream& target)
+{
+    for (int32_t left = size; left > 0;) {
+        const int32_t count = std::min(left, blockSize);
+        if (source.Read(block, count) != count)
+            throw EMemberTooShort(SStreamReadError);
+        target.WriteBuffer(block, count);
+        left -= count;
+    }
+}
+
+}  // namespace
+
 TMemberReader::TMemberReader(TStream& blob, int32_t blockSize) : blob_(blob), blockSize_(blockSize)
 {
     VARNEL_ASSERT(blockSize > 0);
@@ -25,14 +42,7 @@ void TMemberReader::Copy(int64_t position, int32_t size, bool compressed, TStrea
 
 void TMemberReader::CopyStored(int32_t size, TStream& target)
 {
-    char* block = Block(size);
-    for (int32_t left = size; left > 0;) {
-        const int32_t count = std::min(left, blockSize_);
-        if (blob_.Read(block, count) != count)
-            throw EMemberTooShort(SStreamReadError);
-        target.WriteBuffer(block, count);
-        left -= count;
-    }
+    CopyInBlocks(blob_, size, Block(size), blockSize_, target);
 }
 
 // The inflating reader checks the trailer when the stream ends right after the last byte asked
@@ -40,14 +50,7 @@ void TMemberReader::CopyStored(int32_t size, TStream& target)
 void TMemberReader::CopyInflated(int32_t size, TStream& target)
 {
     TInflateReader& inflater = Inflater();
-    char* block = Block(size);
-    for (int32_t left = size; left > 0;) {
-        const int32_t count = std::min(left, blockSize_);
-        if (inflater.Read(block, count) != count)
-            throw EMemberTooShort(SStreamReadError);
-        target.WriteBuffer(block, count);
-        left -= count;
-    }
+    CopyInBlocks(inflater, size, Block(size), blockSize_, target);
     if (!inflater.Finished())
         throw EMemberTooLong(SStreamReadError);
 }
