@@ -561,7 +561,7 @@ def print_table(rows, builder_rows, checks, runs):
         install = statistics.median(m["wall"] for m in installs)
         floor = statistics.median(m["wall"] for m in floors)
         print()
-        print(f"Data file check of {name}: a copy with one byte changed, {fmt_mib(size)} MiB, read whole and "
+        print(f"Data file check of {name}: the data file with its last byte changed, {fmt_mib(size)} MiB, read whole and "
               f"refused in {check:.2f} s ({size / MIB / check:.0f} MiB/s, the program's start included; peak anon "
               f"{fmt_mib(max(m['anon'] for m in refused))} MiB): {100 * check / install:.0f} % of the install's "
               f"{install:.2f} s. The install without it against the floor: "
