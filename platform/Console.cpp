@@ -78,7 +78,9 @@ bool TConsole::InputIsConsole() const
 
 TConsole& StandardConsole()
 {
-    static TConsole console(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
+    // Never destroyed: a reader thread left waiting at the prompt after a stop still uses it
+    // while the process ends.
+    static TConsole& console = *new TConsole(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
     return console;
 }
 
