@@ -1,4 +1,5 @@
 #include "ProgressLine.h"
+#include "ToolMessages.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -54,7 +55,7 @@ void TProgressLine::Show(bool last)
     const double elapsed = Seconds(Clock::now() - start_);
     const double percent = total_ == 0 ? 100.0 : 100.0 * double(done_) / double(total_);
     const double rate = elapsed > 0 ? double(done_) / elapsed / 1e6 : 0.0;
-    std::fprintf(out_, "\rpkgbuild: %5.1f%% of %.1f MB packed, %.1f MB/s%s", last ? 100.0 : percent,
+    std::fprintf(out_, SProgress, last ? 100.0 : percent,
                  double(total_) / 1e6, rate, last ? "   " : "");
     std::fflush(out_);
     shown_ = true;
