@@ -1,5 +1,4 @@
 #include "ProgressLine.h"
-#include "ToolMessages.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -10,6 +9,8 @@
 #define VARNEL_ISATTY isatty
 #define VARNEL_FILENO fileno
 #endif
+
+#include "ToolMessages.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
