@@ -115,8 +115,8 @@ TPackageReader::TPackageReader(const std::filesystem::path& packageFile) : name_
         if (data == nullptr) throw EPackaging(FormatText(SNoResource, {name_, std::to_string(id), what}));
         return *data;
     };
-    library_ = payload(PackageFormat::LibraryResource, "library");
-    const TResourceData script = payload(PackageFormat::ScriptResource, "script");
+    library_ = payload(PackageFormat::LibraryResource, SLibraryResourceNamed);
+    const TResourceData script = payload(PackageFormat::ScriptResource, SScriptResourceNamed);
     file_ = std::make_shared<TPortableFileStream>(packageFile, TPortableFileStream::Mode::OpenRead);
     const TResourceKey type = TResourceKey::FromId(PackageFormat::ResourceType);
     const TResourceKey neutral = TResourceKey::FromId(PackageFormat::NeutralLanguage);

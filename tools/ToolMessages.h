@@ -239,6 +239,9 @@ inline constexpr const char* SMisplacedCertificates =
 
 // Reading a package (PackageReader.h): pkgbuild list and extract
 inline constexpr const char* SNoResource = "%s holds no resource %s (%s)";
+// What SNoResource names last: the resource that is missing.
+inline constexpr const char* SLibraryResourceNamed = "library";
+inline constexpr const char* SScriptResourceNamed = "script";
 inline constexpr const char* SMemberError = "%s: %s: %s";
 inline constexpr const char* SInvalidMember = "Invalid member position %s or size %s";
 inline constexpr const char* SMemberBeyondEnd = "Member at %s lies beyond the end of the data (%s bytes)";
@@ -253,3 +256,19 @@ inline constexpr const char* SNoBlob = "%s holds neither a data blob (resource 2
 inline constexpr const char* SPackageDataFileMissing = "The data file %s is missing: it must lie beside %s";
 inline constexpr const char* SPackageDataFileShort = "The data file %s is incomplete: %s of its %s bytes";
 inline constexpr const char* SPackageDataFileChanged = "The data file %s has changed since %s was built (its size or digest differs)";
+
+// The errors of a wrong input file or a damaged package, with which pkgbuild ends: what the user
+// guide's list of pkgbuild's messages explains, each with its cause (a test holds the two
+// together). The findings of the project check, the command line's refusals and the errors of
+// odd program files (a damaged section table, say) are not in it.
+inline constexpr const char* PkgbuildErrorMessages[] = {
+    // the inputs of a build
+    SCannotReadFile, SOverwritesInput, SOutFolderMissing, SNotPeFile, SStubNotConsole, SStubIsUninstaller,
+    SStubNotInstaller, SStubCarriesPackage, SLibraryNotDll, SLibraryLacksExport, SKitsMixed, SMisplacedCertificates,
+    STooLargeForPackage, SChangedWhilePacked,
+    // a package to list or extract
+    SNoResource, SNoBlob, SScriptTooLarge, SFileWithoutName, SInvalidMember, SMemberBeyondEnd, SStoredMemberShort,
+    SCompressedMemberShort, SCompressedMemberLong, SMemberDamaged, SPathLeavesFolder,
+    // its data file
+    SPackageDataFileMissing, SPackageDataFileShort, SPackageDataFileChanged,
+};
