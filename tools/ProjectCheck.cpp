@@ -715,8 +715,7 @@ private:
                 // A program outside the installation folder may be the system's own.
                 if (mustBePacked)
                     Error(element, FormatText(SProgramNotPackaged,
-                                              {need.Path, need.AtUninstall ? SUninstallSkipsIt
-                                                                           : SInstallFails}));
+                                              {need.Path, need.AtUninstall ? SUninstallSkipsIt : SInstallFails}));
                 return;
             }
             Report(mustBePacked ? TSeverity::Error : TSeverity::Warning, element,
