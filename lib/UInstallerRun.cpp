@@ -2,6 +2,7 @@
 
 #include "FileSystem.h"
 #include "Process.h"
+#include "SystemError.h"
 #include "UFileProcs.h"
 #include "UInstallerChecks.h"
 #include "UPathMacros.h"
@@ -80,8 +81,8 @@ void TInstaller::RunProgram(TXMLTag& run, bool uninstallPass)
     Report(SExecuting, {command.CommandLine});
     TProcess process;
     if (!process.Start(command.CommandLine, "", ShowNormal)) {
-        if (!uninstallPass)
-            throw EInstallError(SExecutionFailed);  // nothing ran, so a rollback has nothing to own up to
+        if (!uninstallPass)  // nothing ran, so a rollback has nothing to own up to
+            throw EInstallError(SExecutionFailed, LastSystemError());
         Report(SCouldNotStart, {command.CommandLine});
         return;
     }
