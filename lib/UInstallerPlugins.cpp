@@ -120,12 +120,17 @@ void RunLicenseDialog(TInstaller& installer, const TXMLTag& tag, const std::stri
 void CreatePluginObject(const std::string& libraryFile, UniqueModule& libraryHandle, const GUID& interfaceId,
                         UniqueInterface& intf)
 {
+    // Each failure's code is taken before the message's allocations.
     libraryHandle = LoadDynamicLibrary(libraryFile);
-    if (!libraryHandle)
-        throw EInstallError(FormatText(SCantFindDll, {libraryFile}), LastSystemError());
+    if (!libraryHandle) {
+        const uint32_t error = LastSystemError();
+        throw EInstallError(FormatText(SCantFindDll, {libraryFile}), error);
+    }
     auto createIntfObject = reinterpret_cast<TCreateIntfObject>(FindExport(libraryHandle.get(), CreateIntfObjectName));
-    if (!createIntfObject)
-        throw EInstallError(FormatText(SCantFindFunction, {CreateIntfObjectName, libraryFile}), LastSystemError());
+    if (!createIntfObject) {
+        const uint32_t error = LastSystemError();
+        throw EInstallError(FormatText(SCantFindFunction, {CreateIntfObjectName, libraryFile}), error);
+    }
 
     GUID requested = interfaceId;
     void* object = nullptr;

@@ -81,8 +81,9 @@ void TInstaller::RunProgram(TXMLTag& run, bool uninstallPass)
     Report(SExecuting, {command.CommandLine});
     TProcess process;
     if (!process.Start(command.CommandLine, "", ShowNormal)) {
-        if (!uninstallPass)  // nothing ran, so a rollback has nothing to own up to
-            throw EInstallError(SExecutionFailed, LastSystemError());
+        const uint32_t error = LastSystemError();
+        if (!uninstallPass)
+            throw EInstallError(SExecutionFailed, error);  // nothing ran, so a rollback has nothing to own up to
         Report(SCouldNotStart, {command.CommandLine});
         return;
     }
