@@ -2,6 +2,7 @@
 
 #include "FileSystem.h"
 #include "Process.h"
+#include "SystemError.h"
 #include "UFileProcs.h"
 #include "UInstallerChecks.h"
 #include "UPathMacros.h"
@@ -80,8 +81,9 @@ void TInstaller::RunProgram(TXMLTag& run, bool uninstallPass)
     Report(SExecuting, {command.CommandLine});
     TProcess process;
     if (!process.Start(command.CommandLine, "", ShowNormal)) {
+        const uint32_t error = LastSystemError();
         if (!uninstallPass)
-            throw EInstallError(SExecutionFailed);  // nothing ran, so a rollback has nothing to own up to
+            throw EInstallError(SExecutionFailed, error);  // nothing ran, so a rollback has nothing to own up to
         Report(SCouldNotStart, {command.CommandLine});
         return;
     }
