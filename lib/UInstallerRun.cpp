@@ -90,11 +90,14 @@ void TInstaller::RunProgram(TXMLTag& run, bool uninstallPass)
     if (!uninstallPass)
         Journal().ProgramRun(command.CommandLine);  // what the program does is beyond a rollback's reach
     uint32_t result = ExecFailed;
-    if (!process.WaitForExit(result))
+    uint32_t waitError = 0;  // a program that ran and failed has its exit code, no system error
+    if (!process.WaitForExit(result)) {
+        waitError = LastSystemError();
         result = ExecFailed;
+    }
     if (result != ExitSuccess) {
         if (!uninstallPass)
-            throw EInstallError(SExecutionFailed);
+            throw EInstallError(SExecutionFailed, waitError);
         if (result == ExecFailed)
             Report(SCouldNotStart, {command.CommandLine});
         else
