@@ -247,6 +247,7 @@ void TPackageReader::CopyRange(TStream& source, uint64_t offset, uint64_t size,
 void TPackageReader::List(std::ostream& out, bool raw) const
 {
     const std::vector<TPackagedFile> files = Files();
+    const std::string inDataFile = dataFile_ ? FormatText(SInDataFile, {dataFile_->Name}) : std::string();
     if (raw) {
         // Line ends as the output's own: the script's CR LF would double on a Windows console.
         std::string script;
@@ -254,13 +255,10 @@ void TPackageReader::List(std::ostream& out, bool raw) const
             if (c != '\r') script += c;
         out << script;
         if (!script.empty() && script.back() != '\n') out << '\n';
-        out << '\n' << PackageFormat::LibraryFileName << ": " << library_.Size << " bytes\n"
-            << "Data blob: " << blobSize_ << " bytes" << (dataFile_ ? " in " + dataFile_->Name : std::string())
-            << "\n";
-        if (dataFile_) out << "Data file SHA-256: " << TSha256::Hex(dataFile_->Digest) << '\n';
-        out << '\n';
-        out << std::setw(10) << "pos" << std::setw(11) << "size" << std::setw(5) << "comp" << std::setw(12) << "date"
-            << std::setw(6) << "attr" << "  file\n";
+        out << '\n' << FormatText(SListLibrary, {PackageFormat::LibraryFileName, Decimal(library_.Size)}) << '\n'
+            << FormatText(SListBlob, {Decimal(int64_t(blobSize_)), inDataFile}) << '\n';
+        if (dataFile_) out << FormatText(SListDataFileDigest, {TSha256::Hex(dataFile_->Digest)}) << '\n';
+        out << '\n' << SListRawHeading << '\n';
         for (const TPackagedFile& file : files)
             out << std::setw(10) << file.Pos << std::setw(11) << file.Size << std::setw(5) << int(file.Compressed)
                 << std::setw(12) << file.Date << std::setw(6) << file.Attr << "  " << PackagedPath(file) << '\n';
@@ -268,16 +266,15 @@ void TPackageReader::List(std::ostream& out, bool raw) const
     }
     uint64_t total = 0;
     for (const TPackagedFile& file : files) total += uint64_t(file.Size > 0 ? file.Size : 0);
-    out << name_ << ": " << files.size() << " files, " << ReadableSize(total) << " (data blob "
-        << ReadableSize(blobSize_) << (dataFile_ ? " in " + dataFile_->Name : std::string()) << ", "
-        << PackageFormat::LibraryFileName << ' ' << ReadableSize(library_.Size) << ", script "
-        << ReadableSize(script_.size()) << ")\n\n";
-    out << std::left << std::setw(21) << "Date" << std::setw(6) << "Attr" << std::right << std::setw(10) << "Size"
-        << "  " << std::left << std::setw(7) << "Form" << "File\n";
+    out << FormatText(SListSummary, {name_, std::to_string(files.size()), ReadableSize(total), ReadableSize(blobSize_),
+                                     inDataFile, PackageFormat::LibraryFileName, ReadableSize(library_.Size),
+                                     ReadableSize(script_.size())})
+        << "\n\n"
+        << SListHeading << '\n';
     for (const TPackagedFile& file : files)
         out << std::left << std::setw(21) << ReadableDate(file.Date) << std::setw(6) << ReadableAttributes(file.Attr)
             << std::right << std::setw(10) << ReadableSize(uint64_t(file.Size > 0 ? file.Size : 0)) << "  "
-            << std::left << std::setw(7) << (file.Compressed ? "zlib" : "stored") << PackagedPath(file) << '\n';
+            << std::left << std::setw(7) << (file.Compressed ? SCompressedForm : SStoredForm) << PackagedPath(file) << '\n';
     out << std::right;
 }
 

@@ -71,7 +71,8 @@ inline constexpr const char* SErrorsFound = "%s: %s found";
 inline constexpr const char* SErrorsFoundNothingBuilt = "%s: %s found, nothing built";
 inline constexpr const char* SNoErrorsFound = "%s: no errors found";
 inline constexpr const char* SBuilt = "Built %s (%s files, %s bytes of packed files%s, %s bytes in all)";
-inline constexpr const char* SBuiltDataFile = " in %s";
+// Where SBuilt and the listings name the data file beside a package.
+inline constexpr const char* SInDataFile = " in %s";
 // A printf format: the share done, the megabytes to pack, the rate, and blanks over the last line's rest.
 inline constexpr const char* SProgress = "\rpkgbuild: %5.1f%% of %.1f MB packed, %.1f MB/s%s";
 
@@ -242,6 +243,16 @@ inline constexpr const char* SNoResource = "%s holds no resource %s (%s)";
 // What SNoResource names last: the resource that is missing.
 inline constexpr const char* SLibraryResourceNamed = "library";
 inline constexpr const char* SScriptResourceNamed = "script";
+// The listing of pkgbuild list, and with --raw its numbers under the script. The headings stand
+// above columns of these widths.
+inline constexpr const char* SListSummary = "%s: %s files, %s (data blob %s%s, %s %s, script %s)";
+inline constexpr const char* SListHeading = "Date                 Attr        Size  Form   File";
+inline constexpr const char* SCompressedForm = "zlib";
+inline constexpr const char* SStoredForm = "stored";
+inline constexpr const char* SListLibrary = "%s: %s bytes";
+inline constexpr const char* SListBlob = "Data blob: %s bytes%s";
+inline constexpr const char* SListDataFileDigest = "Data file SHA-256: %s";
+inline constexpr const char* SListRawHeading = "       pos       size comp        date  attr  file";
 inline constexpr const char* SMemberError = "%s: %s: %s";
 inline constexpr const char* SInvalidMember = "Invalid member position %s or size %s";
 inline constexpr const char* SMemberBeyondEnd = "Member at %s lies beyond the end of the data (%s bytes)";

@@ -188,7 +188,7 @@ void Build(const TCommandLine& line)
         TPackageWriter::Write(stub, library, TResourceData::InFile(blob.Path(), 0, uint32_t(blobSize)), script, out,
                               level);
     }
-    const std::string dataFile = split ? FormatText(SBuiltDataFile, {TPackageWriter::DataFilePath(out).filename().string()}) : "";
+    const std::string dataFile = split ? FormatText(SInDataFile, {TPackageWriter::DataFilePath(out).filename().string()}) : "";
     std::cout << FormatText(SBuilt, {out.string(), std::to_string(sourceCount), std::to_string(blobSize), dataFile,
                                      std::to_string(std::filesystem::file_size(out) + (split ? blobSize : 0))})
               << '\n';
