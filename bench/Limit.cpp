@@ -5,9 +5,15 @@
 // comes from a plain text file the benchmark writes, so no markup is parsed here.
 //
 //   Limit.exe install <members.txt> <blob file> <target folder> [<value count>]
+//   Limit.exe install-direct <members.txt> <target folder> [<value count>]
+//   Limit.exe install-from <members.txt> <blob file> <target folder>
 //   Limit.exe uninstall <members.txt> <target folder> [values]
 //
-// With a value count, install also writes values v0 .. v<count-1> into
+// install-direct inflates each member straight from the blob resource as Windows mapped it,
+// writing no blob file: the physical limit of a package that carries its blob. install-from
+// inflates from a blob file that is there already, the data file beside a large package.
+//
+// With a value count, install and install-direct also write values v0 .. v<count-1> into
 // HKCU\Software\VarnelBench\Values; uninstall with "values" deletes that key again.
 //
 // An uninstall must run from a private copy of the uninstaller and its library, so that the
@@ -89,18 +95,55 @@ void CreateFoldersOf(const std::string& path)
         CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
 }
 
-void ExtractMember(HANDLE blob, const Member& member, const std::string& target, std::vector<char>& in,
-                   std::vector<char>& out)
+HANDLE CreateTarget(const std::string& target)
 {
-    LARGE_INTEGER pos;
-    pos.QuadPart = member.Pos;
-    if (!SetFilePointerEx(blob, pos, nullptr, FILE_BEGIN)) Fail("seek failed");
     HANDLE file = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         CreateFoldersOf(target);
         file = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) Fail("cannot create " + target);
     }
+    return file;
+}
+
+// The member straight from the mapped resource: zlib reads the image's pages, nothing is copied
+// before it inflates.
+void ExtractMappedMember(const char* blob, DWORD blobSize, const Member& member, const std::string& target,
+                         std::vector<char>& out)
+{
+    if (member.Pos > blobSize) Fail("member beyond the blob");
+    HANDLE file = CreateTarget(target);
+    const char* start = blob + member.Pos;
+    const DWORD available = blobSize - static_cast<DWORD>(member.Pos);
+    if (!member.Compressed) {
+        if (member.Size > available) Fail("short blob");
+        for (long long done = 0; done < member.Size; done += BlockSize)
+            WriteAll(file, start + done, member.Size - done < BlockSize ? static_cast<DWORD>(member.Size - done) : BlockSize);
+        CloseHandle(file);
+        return;
+    }
+    z_stream zlib{};
+    if (inflateInit(&zlib) != Z_OK) Fail("inflateInit");
+    zlib.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(start));
+    zlib.avail_in = available;
+    for (int result = Z_OK; result != Z_STREAM_END;) {
+        zlib.next_out = reinterpret_cast<Bytef*>(out.data());
+        zlib.avail_out = BlockSize;
+        result = inflate(&zlib, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END) Fail("bad zlib stream");
+        WriteAll(file, out.data(), BlockSize - zlib.avail_out);
+    }
+    inflateEnd(&zlib);
+    CloseHandle(file);
+}
+
+void ExtractMember(HANDLE blob, const Member& member, const std::string& target, std::vector<char>& in,
+                   std::vector<char>& out)
+{
+    LARGE_INTEGER pos;
+    pos.QuadPart = member.Pos;
+    if (!SetFilePointerEx(blob, pos, nullptr, FILE_BEGIN)) Fail("seek failed");
+    HANDLE file = CreateTarget(target);
     z_stream zlib{};
     if (member.Compressed && inflateInit(&zlib) != Z_OK) Fail("inflateInit");
     long long left = member.Size;
@@ -132,16 +175,35 @@ void ExtractMember(HANDLE blob, const Member& member, const std::string& target,
     CloseHandle(file);
 }
 
-int Install(const char* listFile, const char* blobFile, const std::string& folder)
+int InstallDirect(const char* listFile, const std::string& folder)
 {
     const std::vector<Member> members = ReadMembers(listFile);
-    WriteBlob(blobFile);
+    HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(202), MAKEINTRESOURCEA(10));
+    if (!found) Fail("no blob resource");
+    const char* blob = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+    const DWORD size = SizeofResource(nullptr, found);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::vector<char> out(BlockSize);
+    for (const Member& member : members) ExtractMappedMember(blob, size, member, folder + "\\" + member.Path, out);
+    return 0;
+}
+
+int InstallFrom(const char* listFile, const char* blobFile, const std::string& folder)
+{
+    const std::vector<Member> members = ReadMembers(listFile);
     HANDLE blob = CreateFileA(blobFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (blob == INVALID_HANDLE_VALUE) Fail("cannot open the blob");
     CreateDirectoryA(folder.c_str(), nullptr);
     std::vector<char> in(BlockSize), out(BlockSize);
     for (const Member& member : members) ExtractMember(blob, member, folder + "\\" + member.Path, in, out);
     CloseHandle(blob);
+    return 0;
+}
+
+int Install(const char* listFile, const char* blobFile, const std::string& folder)
+{
+    WriteBlob(blobFile);
+    InstallFrom(listFile, blobFile, folder);
     DeleteFileA(blobFile);
     return 0;
 }
@@ -239,6 +301,11 @@ int main(int argc, char** argv)
         Install(argv[2], argv[3], argv[4]);
         return argc == 6 ? SetValues(std::atoi(argv[5])) : 0;
     }
+    if (mode == "install-direct" && (argc == 4 || argc == 5)) {
+        InstallDirect(argv[2], argv[3]);
+        return argc == 5 ? SetValues(std::atoi(argv[4])) : 0;
+    }
+    if (mode == "install-from" && argc == 5) return InstallFrom(argv[2], argv[3], argv[4]);
     if (mode == "uninstall" && (argc == 4 || argc == 5)) return RunThroughCopy(argc, argv);
     if (mode == "uninstall-copy" && (argc == 4 || argc == 5)) {
         if (argc == 5) DeleteValues();

@@ -5,8 +5,15 @@ Builds its own packages, runs Install.exe and UnInstall.exe under Wine against L
 program that only writes the blob out of its resource and inflates each member with zlib, and
 for the uninstall only deletes the files), and prints one table: wall and CPU time (the process's
 and the wine server's), MB/s, peak anonymous and total memory, with minimum and median over the
-runs, and the ratios against the limit. Then the package builder against gzip -9 (and pigz -9)
-on the same bytes, and the wine-server requests per file of an install against the limit.
+runs, and the ratios against the limit. A second floor inflates straight from the package's
+mapped resource without writing the blob out (the physical limit of the format). Then the package
+builder against gzip -9 (and pigz -9) on the same bytes, and the wine-server requests per file of
+an install against the limit.
+
+Two heavy workloads run only without --quick, or when --only names them: data-3GiB, a package
+whose 3 GiB of incompressible files go into a data file beside it (skipped with a message when
+the disk lacks the room; its floor reads the data file, and the check of its digest is timed on
+its own), and tiny-1m, a million tiny files, install only.
 
 Usage: bench/bench.py [--quick] [--runs N] [--only NAME[,NAME...]] [--no-trace]
 """
@@ -132,7 +139,7 @@ class Sampler(threading.Thread):
             time.sleep(0.005)
 
 
-def measure(command, server, stdin_text="\r\n\r\n\r\n\r\n", cwd=None):
+def measure(command, server, stdin_text="\r\n\r\n\r\n\r\n", cwd=None, expect=0):
     """Runs one Windows program; returns wall, process CPU, server CPU, peak anon, peak total."""
     server_before = process_cpu(server.pid)
     before = running_pids()
@@ -150,7 +157,7 @@ def measure(command, server, stdin_text="\r\n\r\n\r\n\r\n", cwd=None):
     sampler.done = True
     sampler.join()
     server_cpu = process_cpu(server.pid) - server_before
-    if process.returncode != 0:
+    if process.returncode != expect:
         raise RuntimeError(f"{' '.join(command)} ended with {process.returncode}:\n{output.decode(errors='replace')}")
     return dict(wall=wall, cpu=usage.ru_utime + usage.ru_stime, server=server_cpu, anon=sampler.anon,
                 total=sampler.total, output=output)
@@ -179,8 +186,15 @@ def text_bytes(rng, size):
 
 
 class Workload:
-    def __init__(self, name, files, values=0, one_folder=False):
+    """data_file: the package keeps its blob in a data file beside it; install_only: no uninstall
+    is measured (the benchmark removes the installed files and the registration); heavy: one run,
+    left out of --quick unless --only names it, its files removed when it ends; disk_bytes: the
+    free disk it needs at its peak."""
+
+    def __init__(self, name, files, values=0, one_folder=False, data_file=False, install_only=False, heavy=False,
+                 disk_bytes=0):
         self.name, self.files, self.values, self.one_folder = name, files, values, one_folder
+        self.data_file, self.install_only, self.heavy, self.disk_bytes = data_file, install_only, heavy, disk_bytes
         self.folder = os.path.join(WORK, "src", name)
 
     def generate(self):
@@ -193,8 +207,8 @@ class Workload:
             path = os.path.join(self.folder, *relative.split("\\"))
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as out:
-                out.write(data)
-            total += len(data)
+                # A large file comes as a function that writes it in pieces and returns its size.
+                total += data(out) if callable(data) else out.write(data)
             folder, _, name = relative.rpartition("\\")
             groups.setdefault(folder, []).append(name)
         shutil.copy(os.path.join(WORK, "bin", "UnInstall.exe"), os.path.join(self.folder, "UnInstall.exe"))
@@ -229,6 +243,24 @@ def big_file(size):
     return files
 
 
+def random_files(count, size):
+    """Files that zlib cannot pack, so that they are stored and the data file is as large as
+    they are. One random pool, written again and again: deflate sees 32 KiB back, so a repeat
+    64 MiB away is as new to it, and the bytes cost no more than the writing."""
+    def files():
+        pool = random.Random(3).randbytes(64 * MIB)
+        for i in range(count):
+            def write(out, seed=i):
+                # Each file starts at another place in the pool, so that no two are the same.
+                start = (seed * 7919 * 4096) % len(pool)
+                rotated = pool[start:] + pool[:start]
+                for _ in range(size // len(pool)):
+                    out.write(rotated)
+                return size
+            yield f"Big{i}.bin", write
+    return files
+
+
 def many_files(count, folders, low, high):
     def files():
         rng = random.Random(2)
@@ -245,12 +277,27 @@ def tiny_files(count, per_folder):
     return files
 
 
+GIB = 1024 * MIB
+# What a heavy workload leaves free on the disk at its peak for the others sharing the machine.
+DISK_TO_SPARE = 4 * GIB
+
+
+def heavy_workloads():
+    """Minutes each and gigabytes of disk: they run once, their sources go as soon as the package
+    is built, and everything they wrote is removed when they end, also when they fail."""
+    # Peaks: the 3 GiB of sources and the data file; then the data file and the installed files.
+    return [Workload("data-3GiB", random_files(3, GIB), heavy=True, data_file=True, disk_bytes=6 * GIB),
+            # A tiny file takes a 4 KiB block: the sources, then the installed files, 4 GiB each.
+            Workload("tiny-1m", tiny_files(1000000, 1000), heavy=True, install_only=True,
+                     disk_bytes=5 * GIB)]
+
+
 def workloads(quick):
     if quick:
         return [Workload("big-8MiB", big_file(8 * MIB)),
                 Workload("files-500", many_files(500, 10, 1024, 16 * 1024)),
                 Workload("tiny-1k", tiny_files(1000, 1000)),
-                Workload("values-1k", lambda: iter(()), values=1000)]
+                Workload("values-1k", lambda: iter(()), values=1000)] + heavy_workloads()
     return [Workload("big-256MiB", big_file(256 * MIB)),
             Workload("files-20k", many_files(20000, 100, 1024, 16 * 1024)),
             Workload("tiny-1k", tiny_files(1000, 1000)),
@@ -260,15 +307,15 @@ def workloads(quick):
             Workload("values-10k", lambda: iter(()), values=10000),
             Workload("values-100k", lambda: iter(()), values=100000),
             # The longest last: a run cut short has the others' lines on stderr already.
-            Workload("tiny-100k", tiny_files(100000, 1000))]
+            Workload("tiny-100k", tiny_files(100000, 1000))] + heavy_workloads()
 
 
 # --- Packages -------------------------------------------------------------------------------------
 
-def run_builder(project, stub, out):
+def run_builder(project, stub, out, options=()):
     start = time.monotonic()
     process = subprocess.Popen([PKGBUILD, "build", project, "--stub", stub, "--library",
-                                os.path.join(WORK, "bin", "Varnel.dll"), "--out", out],
+                                os.path.join(WORK, "bin", "Varnel.dll"), "--out", out, *options],
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=dict(os.environ, TERM="dumb"))
     # ru_maxrss would count this script's own memory, which the child holds until its exec.
     sampler = Sampler(process.pid)
@@ -279,7 +326,8 @@ def run_builder(project, stub, out):
     sampler.join()
     if os.waitstatus_to_exitcode(status) != 0:
         raise RuntimeError(f"pkgbuild failed: {error.decode(errors='replace')}")
-    return dict(wall=time.monotonic() - start, cpu=usage.ru_utime + usage.ru_stime, rss=sampler.total)
+    return dict(wall=time.monotonic() - start, cpu=usage.ru_utime + usage.ru_stime, rss=sampler.total,
+                anon=sampler.anon)
 
 
 def run_compressor(command, files):
@@ -328,63 +376,164 @@ def member_list(package, out):
 # --- Runs -----------------------------------------------------------------------------------------
 
 def wait_gone(path, seconds=10):
-    """Waits for the uninstaller's copy to remove the folder after the uninstaller has ended."""
+    """Waits for the uninstaller's copy to remove the folder after the uninstaller has ended;
+    with 0 seconds, removes what an install left without an uninstall."""
     deadline = time.monotonic() + seconds
     while os.path.exists(path) and time.monotonic() < deadline:
         time.sleep(0.05)
-    time.sleep(0.5)  # the copy's last clean-up steps, so that it cannot touch the next run's files
+    if seconds:
+        time.sleep(0.5)  # the copy's last clean-up steps, so that it cannot touch the next run's files
     shutil.rmtree(path, ignore_errors=True)
 
 
-def run_workload(workload, runs, server, rows, builder_rows):
+def flip_last_byte(path):
+    with open(path, "r+b") as f:
+        f.seek(-1, os.SEEK_END)
+        last = f.read(1)
+        f.seek(-1, os.SEEK_END)
+        f.write(bytes([last[0] ^ 0xFF]))
+
+
+def package_paths(workload):
+    """The package, its data file, the floor's package and the member list of a workload."""
+    base = os.path.join(WORK, "pkg", workload.name)
+    return base + ".exe", base + ".vnd", base + "-limit.exe", base + ".txt"
+
+
+def remove_files_of(workload):
+    """What a workload wrote: its sources, its packages and what an install left."""
+    shutil.rmtree(workload.folder, ignore_errors=True)
+    for path in package_paths(workload):
+        if os.path.exists(path):
+            os.remove(path)
+    shutil.rmtree(TARGET_UNIX, ignore_errors=True)
+
+
+def unregister(workload):
+    """An install not followed by its uninstall leaves its entry in the list of installed programs;
+    the next run of the benchmark would take it for an installation to upgrade."""
+    key = f"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VarnelBench{workload.name}"
+    subprocess.run([WINE, "reg", "delete", key, "/f"], env=wine_env(), stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+
+
+def free_disk():
+    return shutil.disk_usage(os.path.dirname(WORK)).free
+
+
+def run_workload(workload, runs, server, rows, builder_rows, checks):
+    if not workload.heavy:
+        return measure_workload(workload, runs, server, rows, builder_rows, checks)
+    # The free disk is looked at when the workload starts: the others before it took some.
+    if free_disk() < workload.disk_bytes + DISK_TO_SPARE:
+        print(f"... {workload.name} skipped: it needs {(workload.disk_bytes + DISK_TO_SPARE) / GIB:.0f} GiB of "
+              f"free disk ({workload.disk_bytes / GIB:.0f} for its files, {DISK_TO_SPARE / GIB:.0f} left to the "
+              f"others), {free_disk() / GIB:.1f} GiB are free", file=sys.stderr, flush=True)
+        return
+    try:
+        measure_workload(workload, 1, server, rows, builder_rows, checks)
+    finally:
+        remove_files_of(workload)
+
+
+def measure_workload(workload, runs, server, rows, builder_rows, checks):
     project, total = workload.generate()
-    package = os.path.join(WORK, "pkg", workload.name + ".exe")
-    limit_package = os.path.join(WORK, "pkg", workload.name + "-limit.exe")
+    package, data_file, limit_package, members_file = package_paths(workload)
     os.makedirs(os.path.dirname(package), exist_ok=True)
-    build = run_builder(project, os.path.join(WORK, "bin", "Install.exe"), package)
-    run_builder(project, os.path.join(WORK, "bin", "Limit.exe"), limit_package)
-    members = member_list(limit_package, os.path.join(WORK, "pkg", workload.name + ".txt"))
-    sources = [os.path.join(dirpath, f) for dirpath, _, names in sorted(os.walk(workload.folder)) for f in sorted(names)]
-    builder_rows.append((workload.name, build, os.path.getsize(package),
-                         run_compressor(["gzip", "-9"], sources),
-                         run_compressor(["pigz", "-9", "-p", "2"], sources) if shutil.which("pigz") else None))
+    build = run_builder(project, os.path.join(WORK, "bin", "Install.exe"), package,
+                        ["--data-file"] if workload.data_file else [])
+    if workload.data_file != os.path.exists(data_file):
+        raise RuntimeError(f"{workload.name}: the builder {'wrote no' if workload.data_file else 'wrote a'} "
+                           f"data file {data_file}")
+    if workload.data_file:
+        # Its floors read the package's own data file: a second one would only take the disk.
+        members = member_list(package, members_file)
+    else:
+        run_builder(project, os.path.join(WORK, "bin", "Limit.exe"), limit_package)
+        members = member_list(limit_package, members_file)
+    if workload.heavy:
+        # gzip over gigabytes or a million files takes minutes and says nothing new; the sources
+        # give their disk to the installed files.
+        compared = (None, None)
+        shutil.rmtree(workload.folder, ignore_errors=True)
+    else:
+        sources = [os.path.join(dirpath, f) for dirpath, _, names in sorted(os.walk(workload.folder))
+                   for f in sorted(names)]
+        compared = (run_compressor(["gzip", "-9"], sources),
+                    run_compressor(["pigz", "-9", "-p", "2"], sources) if shutil.which("pigz") else None)
+    package_size = os.path.getsize(package) + (os.path.getsize(data_file) if workload.data_file else 0)
+    builder_rows.append((workload.name, build, package_size, *compared))
     win = lambda p: "Z:\\" + os.path.relpath(p, WORK).replace("/", "\\")
-    list_file, blob_file = win(os.path.join(WORK, "pkg", workload.name + ".txt")), "C:\\bench\\blob.bin"
-    results = {"install": [], "install limit": [], "uninstall": [], "uninstall limit": []}
+    list_file, blob_file = win(members_file), "C:\\bench\\blob.bin"
+    limit_program = win(os.path.join(WORK, "bin", "Limit.exe"))
+    results = {"install": [], "install limit": [], "install direct": [], "uninstall": [], "uninstall limit": []}
     limit_values = [str(workload.values)] if workload.values else []
     for _ in range(runs):
         wait_gone(TARGET_UNIX)
         results["install"].append(measure([win(package), TARGET], server))
-        results["uninstall"].append(measure([TARGET + "\\UnInstall.exe"], server))
+        if workload.install_only:
+            wait_gone(TARGET_UNIX, 0)
+            unregister(workload)
+        else:
+            results["uninstall"].append(measure([TARGET + "\\UnInstall.exe"], server))
         wait_gone(TARGET_UNIX)
-        results["install limit"].append(measure([win(limit_package), "install", list_file, blob_file, TARGET,
-                                                 *limit_values], server))
-        results["uninstall limit"].append(measure([win(os.path.join(WORK, "bin", "Limit.exe")), "uninstall",
-                                                   list_file, TARGET, *(["values"] if workload.values else [])],
-                                                  server))
+        if workload.data_file:
+            # The data file is the blob, on disk already: it is read in place, the floor that
+            # writes no blob out is the floor itself.
+            floor = measure([limit_program, "install-from", list_file, win(data_file), TARGET], server)
+            results["install limit"].append(floor)
+            results["install direct"].append(floor)
+        else:
+            results["install limit"].append(measure([win(limit_package), "install", list_file, blob_file, TARGET,
+                                                     *limit_values], server))
+            # A million files a third time would add minutes for what the smaller ones show.
+            if not workload.install_only:
+                wait_gone(TARGET_UNIX, 0)
+                results["install direct"].append(measure([win(limit_package), "install-direct", list_file, TARGET,
+                                                          *limit_values], server))
+        if workload.install_only:
+            wait_gone(TARGET_UNIX, 0)
+            continue
+        results["uninstall limit"].append(measure([limit_program, "uninstall", list_file, TARGET,
+                                                   *(["values"] if workload.values else [])], server))
+    if workload.data_file:
+        # The check alone: a data file with its last byte changed is read whole, then refused.
+        flip_last_byte(data_file)
+        try:
+            refused = [measure([win(package), TARGET, "/S"], server, expect=2) for _ in range(runs)]
+        finally:
+            flip_last_byte(data_file)
+        checks.append((workload.name, os.path.getsize(data_file), refused, results["install"],
+                       results["install limit"]))
     for kind in ("install", "uninstall"):
-        rows.append((workload.name, kind, results[kind], results[kind + " limit"], total, members,
-                     workload.values))
+        if results[kind]:
+            rows.append((workload.name, kind, results[kind], results[kind + " limit"],
+                         results.get(kind + " direct", []), total, members, workload.values))
 
 
 def fmt_mib(value):
     return f"{value / MIB:.1f}"
 
 
-def print_table(rows, builder_rows, runs):
+def print_table(rows, builder_rows, checks, runs):
     print()
-    print(f"Install and uninstall against the limit (min / median of {runs} runs; ratio = median / limit median)")
-    header = ("workload", "run", "wall s", "limit s", "ratio", "cpu s", "server s", "lim cpu", "lim srv", "MB/s",
-              "anon MiB", "total MiB", "lim anon")
-    widths = (14, 9, 13, 13, 6, 12, 12, 8, 8, 8, 9, 9, 8)
+    print(f"Install and uninstall against the limit (min / median of {runs} runs, of one for data-3GiB and "
+          "tiny-1m; ratio = median / limit median; direct: the floor that inflates straight from the package "
+          "program, writing no blob out, and ratio d the median against it)")
+    header = ("workload", "run", "wall s", "limit s", "ratio", "direct s", "ratio d", "cpu s", "server s", "lim cpu",
+              "lim srv", "MB/s", "anon MiB", "total MiB", "lim anon")
+    widths = (14, 9, 13, 13, 6, 9, 7, 12, 12, 8, 8, 8, 9, 9, 8)
     print("  ".join(h.ljust(w) for h, w in zip(header, widths)))
-    for name, kind, measured, limit, total, members, values in rows:
+    for name, kind, measured, limit, direct, total, members, values in rows:
         wall = [m["wall"] for m in measured]
         lwall = [m["wall"] for m in limit]
+        dwall = statistics.median(m["wall"] for m in direct) if direct else None
         cells = (name, kind,
                  f"{min(wall):.2f}/{statistics.median(wall):.2f}",
                  f"{min(lwall):.2f}/{statistics.median(lwall):.2f}",
                  f"{statistics.median(wall) / statistics.median(lwall):.2f}",
+                 f"{dwall:.2f}" if dwall else "-",
+                 f"{statistics.median(wall) / dwall:.2f}" if dwall else "-",
                  f"{min(m['cpu'] for m in measured):.2f}/{statistics.median(m['cpu'] for m in measured):.2f}",
                  f"{min(m['server'] for m in measured):.2f}/{statistics.median(m['server'] for m in measured):.2f}",
                  f"{statistics.median(m['cpu'] for m in limit):.2f}",
@@ -395,15 +544,28 @@ def print_table(rows, builder_rows, runs):
                  fmt_mib(max(m["anon"] for m in limit)))
         print("  ".join(c.ljust(w) for c, w in zip(cells, widths)))
     print()
-    print("Package builder against gzip -9 and pigz -9 (2 threads) on the same bytes")
-    header = ("workload", "wall s", "cpu s", "peak MiB", "out MiB", "gzip s", "gzip MiB", "ratio", "pigz s")
-    widths = (14, 8, 8, 9, 9, 8, 9, 6, 8)
+    print("Package builder against gzip -9 and pigz -9 (2 threads) on the same bytes (out: package and data file)")
+    header = ("workload", "wall s", "cpu s", "peak MiB", "anon MiB", "out MiB", "gzip s", "gzip MiB", "ratio",
+              "pigz s")
+    widths = (14, 8, 8, 9, 9, 9, 8, 9, 6, 8)
     print("  ".join(h.ljust(w) for h, w in zip(header, widths)))
     for name, build, size, gzip, pigz in builder_rows:
-        cells = (name, f"{build['wall']:.2f}", f"{build['cpu']:.2f}", fmt_mib(build["rss"]), fmt_mib(size),
-                 f"{gzip['wall']:.2f}", fmt_mib(gzip["size"]), f"{build['wall'] / gzip['wall']:.2f}",
+        cells = (name, f"{build['wall']:.2f}", f"{build['cpu']:.2f}", fmt_mib(build["rss"]), fmt_mib(build["anon"]),
+                 fmt_mib(size),
+                 f"{gzip['wall']:.2f}" if gzip else "-", fmt_mib(gzip["size"]) if gzip else "-",
+                 f"{build['wall'] / gzip['wall']:.2f}" if gzip else "-",
                  f"{pigz['wall']:.2f}" if pigz else "-")
         print("  ".join(c.ljust(w) for c, w in zip(cells, widths)))
+    for name, size, refused, installs, floors in checks:
+        check = statistics.median(m["wall"] for m in refused)
+        install = statistics.median(m["wall"] for m in installs)
+        floor = statistics.median(m["wall"] for m in floors)
+        print()
+        print(f"Data file check of {name}: a copy with one byte changed, {fmt_mib(size)} MiB, read whole and "
+              f"refused in {check:.2f} s ({size / MIB / check:.0f} MiB/s, the program's start included; peak anon "
+              f"{fmt_mib(max(m['anon'] for m in refused))} MiB): {100 * check / install:.0f} % of the install's "
+              f"{install:.2f} s. The install without it against the floor: "
+              f"{max(install - check, 0) / floor:.2f}")
 
 
 def trace_requests(workload):
@@ -453,30 +615,42 @@ def main():
     parser.add_argument("--only", default="", help="comma-separated workload names")
     parser.add_argument("--no-trace", action="store_true", help="skip the wine-server request count")
     args = parser.parse_args()
+    # A run stopped with SIGTERM still removes the gigabytes of a heavy workload on its way out.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     runs = args.runs or (1 if args.quick else 3)
     os.makedirs(os.path.join(WORK, "bin"), exist_ok=True)
     for name in ("Install.exe", "UnInstall.exe", "Varnel.dll", "Limit.exe"):
         shutil.copy(os.path.join(WIN_BUILD, "bin", name), os.path.join(WORK, "bin", name))
     prepare_prefix()
-    chosen = [w for w in workloads(args.quick) if not args.only or w.name in args.only.split(",")]
-    rows, builder_rows = [], []
+    named = [n for n in args.only.split(",") if n]
+    chosen = [w for w in workloads(args.quick)
+              if (w.name in named if named else not (args.quick and w.heavy))]
+    # What a heavy workload of a run killed outright left behind (a run that fails removes its own).
+    for workload in heavy_workloads():
+        remove_files_of(workload)
+    rows, builder_rows, checks = [], [], []
     server = start_server()
     try:
         for workload in chosen:
             print(f"... {workload.name}", file=sys.stderr, flush=True)
-            run_workload(workload, runs, server, rows, builder_rows)
+            before, built = len(rows), len(builder_rows)
+            run_workload(workload, runs, server, rows, builder_rows, checks)
             # Each workload's medians as soon as they are known: a long run cut short keeps them.
-            for name, kind, measured, limit, *_ in rows[-2:]:
+            for name, build, *_ in builder_rows[built:]:
+                print(f"    {name} builder: {build['wall']:.2f} s, peak {fmt_mib(build['rss'])} MiB, "
+                      f"anon {fmt_mib(build['anon'])} MiB", file=sys.stderr, flush=True)
+            for name, kind, measured, limit, direct, *_ in rows[before:]:
                 median = lambda results, key: statistics.median(m[key] for m in results)
                 wall, lwall = median(measured, "wall"), median(limit, "wall")
-                print(f"    {name} {kind}: {wall:.2f} s, floor {lwall:.2f} s, ratio {wall / lwall:.2f}; "
+                direct_text = f", direct {median(direct, 'wall'):.2f} s" if direct else ""
+                print(f"    {name} {kind}: {wall:.2f} s, floor {lwall:.2f} s{direct_text}, ratio {wall / lwall:.2f}; "
                       f"cpu {median(measured, 'cpu'):.2f} / {median(limit, 'cpu'):.2f} s, "
                       f"server {median(measured, 'server'):.2f} / {median(limit, 'server'):.2f} s, "
                       f"anon {fmt_mib(max(m['anon'] for m in measured))} MiB",
                       file=sys.stderr, flush=True)
     finally:
         stop_server(server)
-    print_table(rows, builder_rows, runs)
+    print_table(rows, builder_rows, checks, runs)
     tiny = [w for w in chosen if w.name.startswith("tiny-1k")]
     if tiny and not args.no_trace:
         trace_requests(tiny[0])
