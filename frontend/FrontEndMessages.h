@@ -36,6 +36,8 @@ inline constexpr const char* SLogEnded = "Ended: %s";
 // What SLogOutcome names, one for each kind of exit code.
 inline constexpr const char* SOutcomeSucceeded = "succeeded";
 inline constexpr const char* SOutcomeFailed = "failed";
+inline constexpr const char* SOutcomeRestartRequired = "succeeded; a restart finishes it";
+inline constexpr const char* SOutcomeOtherVersion = "refused: another version is installed";
 inline constexpr const char* SOutcomeNotCarriedOut = "not carried out (refused or could not run)";
 inline constexpr const char* SOutcomeStopped = "cancelled by the user";
 inline constexpr const char* SOutcomeInOutError = "ended by an input or output error";

@@ -31,10 +31,12 @@ std::string OutcomeText(int exitCode)
 {
     switch (exitCode) {
     case ExitSucceeded: return SOutcomeSucceeded;
+    case ExitRestartRequired: return SOutcomeRestartRequired;
     case ExitRunFailed: return SOutcomeFailed;
+    case ExitOtherVersion: return SOutcomeOtherVersion;
     case ExitFatalError: return SOutcomeNotCarriedOut;
     case ExitStopped: return SOutcomeStopped;
-    default: return SOutcomeInOutError;
+    default: return SOutcomeInOutError;  // the system's error code of the failed input or output
     }
 }
 }
