@@ -1,13 +1,10 @@
 #include "CommandLine.h"
 
 #include "Format.h"
+#include "FrontEndMessages.h"
 #include "Path.h"
 
 namespace {
-const char* const SUnknownOption = "Unknown option %s (/? shows the usage)";
-const char* const SNotFullPath = "The installation folder must be a full path (C:\\... or \\\\server\\share\\...): %s";
-const char* const SLogNotFullPath = "The log file must be a full path (/LOG=C:\\...\\file.log): %s";
-
 const char* const SilentOption = "/S";
 const char* const LogOption = "/LOG=";
 const char* const AllowDowngradeOption = "/ALLOWDOWNGRADE";
@@ -99,4 +96,4 @@ TCommand ReadCommand(const std::vector<std::string>& arguments, TFolderArgument 
     return command;
 }
 
-std::string NotFullPathReason(const std::string& folder) { return FormatText(SNotFullPath, {folder}); }
+std::string NotFullPathReason(const std::string& folder) { return FormatText(SCommandFolderNotFull, {folder}); }

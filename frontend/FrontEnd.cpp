@@ -7,17 +7,7 @@
 #include "PrivateFolder.h"
 #include "Process.h"
 
-const char* const SBannerMaker = "Made with the Varnel installer kit";
-const char* const SBannerRule = "===============================";
-const char* const SPressReturn = "Press return to exit";
-const char* const SCannotLoadLibrary = "Can't load installation DLL";
-const char* const SCannotCallLibrary = "Can't call into installation DLL";
-
 namespace {
-const char* const SUnexpectedError = "Unexpected error";
-
-const char* const SCannotCreateLog = "%s (system error %s)";
-
 // The one folder a callback's emergency stop clears: the program's private folder while the
 // library runs from it.
 std::string FolderToClearOnStop;
@@ -38,7 +28,7 @@ void WriteErrorLine(const std::string& line) noexcept
 void ReportError(int code, const char* message) noexcept
 {
     try {
-        WriteErrorLine("Error " + std::to_string(code) + ": " + message);
+        WriteErrorLine(FormatText(SErrorLine, {std::to_string(code), message}));
     } catch (...) {
     }
 }
@@ -53,7 +43,7 @@ std::string StartRun(const TCommand& command, TLogStart logStart)
     try {
         OpenRunLog(command.LogFile, logStart);
     } catch (const EInOutError& error) {
-        return FormatText(SCannotCreateLog, {error.Message(), std::to_string(error.ErrorCode())});
+        return FormatText(SLogNotCreated, {error.Message(), std::to_string(error.ErrorCode())});
     }
     console.SetEcho(EchoToLog);
     return std::string();
@@ -103,7 +93,7 @@ void WaitForReturn()
 void ReportInOutError(const EInOutError& error) noexcept
 {
     try {
-        WriteErrorLine("I/O error " + std::to_string(error.ErrorCode()) + ": " + error.Message());
+        WriteErrorLine(FormatText(SInOutErrorLine, {std::to_string(error.ErrorCode()), error.Message()}));
     } catch (...) {
     }
 }

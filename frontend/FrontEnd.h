@@ -6,15 +6,9 @@
 
 #include "CommandLine.h"
 #include "Console.h"
+#include "FrontEndMessages.h"
 #include "RunLog.h"
 #include "VarnelApi.h"
-
-extern const char* const SBannerMaker;      // the banner line that names the maker
-extern const char* const SBannerRule;       // 31 equals signs
-extern const char* const SPressReturn;      // "Press return to exit"
-// Why a program cannot use Varnel.dll: it cannot be loaded, or lacks an export the program needs.
-extern const char* const SCannotLoadLibrary;  // "Can't load installation DLL"
-extern const char* const SCannotCallLibrary;  // "Can't call into installation DLL"
 
 // Exit codes of both programs. An input or output error ends a program with the system's error
 // number instead.

@@ -7,11 +7,10 @@
 #include "Console.h"
 #include "Format.h"
 #include "FrontEnd.h"
+#include "FrontEndMessages.h"
 #include "UniqueHandle.h"
 
 namespace {
-const char* const SCannotOpenLog = "Cannot create the log file %s";
-
 UniqueFile LogFile;
 // The outcome starts on a line of its own, after the dialogue's last line.
 bool AtLineStart = true;
@@ -31,11 +30,13 @@ std::string LocalTimeText()
 std::string OutcomeText(int exitCode)
 {
     switch (exitCode) {
-    case ExitSucceeded: return "succeeded";
-    case ExitRunFailed: return "failed";
-    case ExitFatalError: return "not carried out (refused or could not run)";
-    case ExitStopped: return "cancelled by the user";
-    default: return "ended by an input or output error";
+    case ExitSucceeded: return SOutcomeSucceeded;
+    case ExitRestartRequired: return SOutcomeRestartRequired;
+    case ExitRunFailed: return SOutcomeFailed;
+    case ExitOtherVersion: return SOutcomeOtherVersion;
+    case ExitFatalError: return SOutcomeNotCarriedOut;
+    case ExitStopped: return SOutcomeStopped;
+    default: return SOutcomeInOutError;  // the system's error code of the failed input or output
     }
 }
 }
@@ -49,8 +50,8 @@ void OpenRunLog(const std::string& file, TLogStart start)
     if (!handle) throw EInOutError(FormatText(SCannotOpenLog, {file}), GetLastError());
     LogFile = std::move(handle);
     if (start == TLogStart::NewLog) {
-        LogText("Command line: " + std::string(GetCommandLineA()) + "\r\n");
-        LogText("Started: " + LocalTimeText() + "\r\n");
+        LogText(FormatText(SLogCommandLine, {GetCommandLineA()}) + "\r\n");
+        LogText(FormatText(SLogStarted, {LocalTimeText()}) + "\r\n");
     }
 }
 
@@ -71,9 +72,9 @@ void LogRunEnd(int exitCode) noexcept
     if (!LogFile) return;
     try {
         if (!AtLineStart) LogText("\r\n");
-        LogText("Outcome: " + OutcomeText(exitCode) + "\r\n");
-        LogText("Exit code: " + std::to_string(exitCode) + "\r\n");
-        LogText("Ended: " + LocalTimeText() + "\r\n");
+        LogText(FormatText(SLogOutcome, {OutcomeText(exitCode)}) + "\r\n");
+        LogText(FormatText(SLogExitCode, {std::to_string(exitCode)}) + "\r\n");
+        LogText(FormatText(SLogEnded, {LocalTimeText()}) + "\r\n");
     } catch (...) {
         // Out of memory for a line: the log ends where it is.
     }

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <memory>
 
+#include "Format.h"
+#include "PlatformMessages.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -105,8 +107,10 @@ std::optional<std::string> ReadLineUnlessStopped(TConsole& console, std::size_t 
     auto* threadShare = new std::shared_ptr<TLineRead>(read);
     const UniqueHandle thread(CreateThread(nullptr, 0, ReadLineThread, threadShare, 0, nullptr));
     if (!thread) {
+        // Taken before anything else runs: freeing and formatting may change it.
+        const DWORD errorCode = GetLastError();
         delete threadShare;
-        throw EInOutError("Console read error", GetLastError());
+        throw EInOutError(FormatText(SConsoleError, {SConsoleRead}), errorCode);
     }
     const HANDLE events[] = {thread.get(), StopEvent()};
     const DWORD woken = WaitForMultipleObjects(2, events, FALSE, INFINITE);

@@ -17,31 +17,7 @@
 #include "Resource.h"
 #include "StopRequest.h"
 
-const char* const SInstallTitle = "Pakvane Install Program v2";
-const char* const SLibraryAbsent = "Installation library not present";
-const char* const SDataAbsent = "No files to install are present";
-const char* const SScriptAbsent = "No installation information found";
-const char* const SDataFileMissing = "The data file %s is missing: copy it beside the installer, as it was shipped";
-const char* const SDataFileUnreadable = "The data file %s cannot be read: %s";
-const char* const SDataFileShort =
-    "The data file %s is incomplete (%s of its %s bytes): copy or download it again";
-const char* const SDataFileChanged =
-    "The data file %s is not the one this installer was built with (its size or digest differs): "
-    "copy or download both files again";
-
 namespace {
-const char* const SFatalPrefix = "INSTALL FAILED: ";
-const char* const SSuccess = "Success";
-const char* const SInstallFailedPrefix = "Install failed: ";
-const char* const SRestartToFinish = "Restart Windows to finish: files in use are replaced at the next restart";
-const char* const SQueryLine1 = "Please enter the path where program is to be installed";
-const char* const SQueryLine2 = "or press return to accept the following path:";
-const char* const SInstallStopped = "Install cancelled by the user";
-const char* const SCheckingDataFile = "Checking the data file %s";
-const char* const SNoFolderAnswer =
-    "The input ended at the folder prompt: pass the installation folder on the command line, or /S to "
-    "install into the proposed folder";
-
 // The longest answer taken at the folder prompt; the query buffer holds 260 characters.
 constexpr std::size_t MaxAnswerLength = 255;
 
@@ -191,7 +167,7 @@ int TInstallProgram::FatalError(const std::string& text)
 {
     RemovePrivateFolder();
     TConsole& console = StandardConsole();
-    console.WriteLine(SFatalPrefix + text);
+    console.WriteLine(SInstallFatalPrefix + text);
     if (SilentRun()) return ExitFatalError;
     console.WriteLine(SPressReturn);
     if (console.InputIsConsole()) console.ReadLine();
@@ -211,14 +187,14 @@ int TInstallProgram::ReportOutcome(VarnelBool result)
     const int exitCode = RunExitCode(result != 0, RunResult ? RunResult() : 0);
     if (result != 0) {
         console.WriteLine(SSuccess);
-        if (exitCode == ExitRestartRequired) console.WriteLine(SRestartToFinish);
+        if (exitCode == ExitRestartRequired) console.WriteLine(SInstallRestartToFinish);
         return exitCode;
     }
     const char* text = ErrorStr();
     const std::string error = text ? text : "";
     // The library stopped because it was asked to: the request says why.
     if (error == VarnelStoppedText && StopReason() == TStopReason::EndOfInput) {
-        console.WriteLine(SFatalPrefix + std::string(SNoFolderAnswer));
+        console.WriteLine(SInstallFatalPrefix + std::string(SNoFolderAnswer));
         return ExitFatalError;
     }
     if (error == VarnelStoppedText && StopReason() == TStopReason::User) {

@@ -14,15 +14,6 @@
 #include "UDataFile.h"
 #include "VarnelApi.h"
 
-extern const char* const SInstallTitle;         // "Pakvane Install Program v2"
-extern const char* const SLibraryAbsent;        // "Installation library not present"
-extern const char* const SDataAbsent;           // "No files to install are present"
-extern const char* const SScriptAbsent;         // "No installation information found"
-extern const char* const SDataFileMissing;      // "The data file %s is missing: ..."
-extern const char* const SDataFileUnreadable;   // "The data file %s cannot be read: ..."
-extern const char* const SDataFileShort;        // "The data file %s is incomplete: ..."
-extern const char* const SDataFileChanged;      // "The data file %s is not the one this installer was built with: ..."
-
 class TInstallProgram {
 public:
     TInstallProgram() = default;

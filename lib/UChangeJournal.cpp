@@ -83,7 +83,7 @@ bool RemoveCreatedFolder(const std::string& folder)
 bool OpenExistingKey(TRegistry& registry, int32_t rootKey, const std::string& path)
 {
     registry.SetRootKey(rootKey);
-    return registry.OpenKey("\\" + path, false);
+    return registry.OpenKey("\\" + path, false) == ERROR_SUCCESS;
 }
 
 bool RemoveCreatedKey(int32_t rootKey, const std::string& path)
@@ -174,12 +174,13 @@ std::string EnvironmentSubject(const TFields& f)
 // The value as it was, byte for byte, or no value when there was none.
 bool UndoEnvironmentValue(const TFields& f)
 {
-    TEnvironmentKey key(f[1] == "1");
+    TEnvironmentKey key;
+    if (key.Open(f[1] == "1") != ERROR_SUCCESS) return false;
     if (f[3] != "1") return key.Delete(f[2]);
     TEnvironmentValue value;
     value.Type = static_cast<uint32_t>(std::strtoul(f[4].c_str(), nullptr, 10));
     value.Data = BytesOfHex(f[5]);
-    return key.Write(f[2], value);
+    return key.Write(f[2], value) == ERROR_SUCCESS;
 }
 
 bool KeptCopyExists(const TFields& f) { return !IsGone(f[2]); }
@@ -332,8 +333,8 @@ void TChangeJournal::RecoverKilledRun(const std::string& folder, const TReportTe
     std::unique_ptr<TJournalFile> journal;
     try {
         journal = TJournalFile::Open(path);
-    } catch (const EFOpenError&) {
-        throw EInstallError(FormatText(SJournalInUse, {RemoveTrailingBackslash(folder)}));
+    } catch (const EFOpenError& error) {
+        throw EInstallError(FormatText(SJournalInUse, {RemoveTrailingBackslash(folder)}), error.ErrorCode());
     } catch (const EStreamError&) {
         // A file of the journal's name that is no journal tells nothing to undo; it is left
         // alone and taken over by this run.

@@ -127,8 +127,8 @@ std::unique_ptr<TFileStream> CreateFileFor(const std::string& temporary, const s
 {
     try {
         return std::make_unique<TFileStream>(temporary, TFileStream::Mode::Create);
-    } catch (const EFCreateError&) {
-        throw EFCreateError(FormatText(SFCreateError, {target}));
+    } catch (const EFCreateError& error) {
+        throw EFCreateError(FormatText(SFCreateError, {target}), error.ErrorCode());
     }
 }
 
@@ -378,13 +378,14 @@ void TInstaller::RegisterUninstaller()
     TRegistry registry;
     registry.SetWatcher(&journal_);
     registry.SetRootKey(RegistrationRoot(script_.Root()));
-    // A key that cannot be opened shows as the first value that cannot be written.
-    registry.OpenKey(RegistrationKey(), true);
-    const auto writeString = [&registry](const char* name, const std::string& value) {
-        CheckValueWritten(registry.WriteString(name, value), name);
+    // A key that cannot be opened shows as the first value that cannot be written, with the
+    // open's status as its code.
+    const LONG opened = registry.OpenKey(RegistrationKey(), true);
+    const auto writeString = [&registry, opened](const char* name, const std::string& value) {
+        CheckValueWritten(opened != ERROR_SUCCESS ? opened : registry.WriteString(name, value), name);
     };
-    const auto writeInteger = [&registry](const char* name, int32_t value) {
-        CheckValueWritten(registry.WriteInteger(name, value), name);
+    const auto writeInteger = [&registry, opened](const char* name, int32_t value) {
+        CheckValueWritten(opened != ERROR_SUCCESS ? opened : registry.WriteInteger(name, value), name);
     };
     writeString("DisplayName", script_.Root().GetParam(NameParam));
     // Unquoted, a path with blanks lets Windows try C:\Program.exe first.
@@ -451,7 +452,7 @@ std::string TInstaller::RegisteredString(const std::string& name)
     registry.SetRootKey(RegistrationRoot(script_.Root()));
     uint32_t type = 0;
     std::vector<uint8_t> data;
-    if (!registry.OpenKey(RegistrationKey(), false) || !registry.ReadValue(name, type, data) ||
+    if (registry.OpenKey(RegistrationKey(), false) != ERROR_SUCCESS || !registry.ReadValue(name, type, data) ||
         (type != REG_SZ && type != REG_EXPAND_SZ))
         return std::string();
     const std::string text(data.begin(), data.end());

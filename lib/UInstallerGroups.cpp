@@ -8,6 +8,7 @@
 #include "FileStream.h"
 #include "Format.h"
 #include "PathNames.h"
+#include "SystemError.h"
 #include "UFileProcs.h"
 #include "UMemberReader.h"
 #include "UInstallerChecks.h"
@@ -120,9 +121,10 @@ void TInstaller::ScheduleReplacement(const std::string& target)
 {
     const std::string waiting = WaitingFileFor(target);
     if (!journal_.ScheduleReplacement(waiting, target)) {
+        const uint32_t error = LastSystemError();  // before the clean-up's calls
         SetPathAttributes(waiting, FILE_ATTRIBUTE_NORMAL);
         RemoveFile(waiting);
-        throw EFCreateError(FormatText(SFCreateError, {target}));
+        throw EFCreateError(FormatText(SFCreateError, {target}), error);
     }
     Report(SReplacedAtRestart, {target});
     resultCode_ = ResultRestartRequired;

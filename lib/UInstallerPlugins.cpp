@@ -6,6 +6,7 @@
 #include "IntfHalvern.h"
 #include "IntfPalomet.h"
 #include "Screen.h"
+#include "SystemError.h"
 #include "UFileProcs.h"
 #include "UInstallerChecks.h"
 #include "UPathMacros.h"
@@ -119,12 +120,17 @@ void RunLicenseDialog(TInstaller& installer, const TXMLTag& tag, const std::stri
 void CreatePluginObject(const std::string& libraryFile, UniqueModule& libraryHandle, const GUID& interfaceId,
                         UniqueInterface& intf)
 {
+    // Each failure's code is taken before the message's allocations.
     libraryHandle = LoadDynamicLibrary(libraryFile);
-    if (!libraryHandle)
-        throw EInstallError(FormatText(SCantFindDll, {libraryFile}));
+    if (!libraryHandle) {
+        const uint32_t error = LastSystemError();
+        throw EInstallError(FormatText(SCantFindDll, {libraryFile}), error);
+    }
     auto createIntfObject = reinterpret_cast<TCreateIntfObject>(FindExport(libraryHandle.get(), CreateIntfObjectName));
-    if (!createIntfObject)
-        throw EInstallError(FormatText(SCantFindFunction, {CreateIntfObjectName, libraryFile}));
+    if (!createIntfObject) {
+        const uint32_t error = LastSystemError();
+        throw EInstallError(FormatText(SCantFindFunction, {CreateIntfObjectName, libraryFile}), error);
+    }
 
     GUID requested = interfaceId;
     void* object = nullptr;
@@ -132,9 +138,11 @@ void CreatePluginObject(const std::string& libraryFile, UniqueModule& libraryHan
     // Whatever came back is owned from here on, so a plug-in that hands out an object along
     // with a failure still gets it released.
     intf.reset(static_cast<IUnknown*>(object));
-    // A success without an object would leave the caller calling through a null reference.
+    // A success without an object would leave the caller calling through a null reference; it
+    // carries E_NOINTERFACE, a failure the plug-in's HRESULT.
     if (result < 0 || !intf)
-        throw EInstallError(FormatText(SInterfaceNotSupported, {libraryFile}));
+        throw EInstallError(FormatText(SInterfaceNotSupported, {libraryFile}),
+                            static_cast<uint32_t>(result < 0 ? result : E_NOINTERFACE));
 }
 
 // Undoes a registration of the run: the plug-in is loaded again from where it was found then.

@@ -130,8 +130,9 @@ void TInstaller::InstallRegKey(TXMLTag& tag, TRegistry& registry, const std::str
     Report("  Reg key: %s", {path});
     if (IsClassesKey(registry.RootKey(), path))
         associationsChanged_ = true;
-    if (!registry.OpenKey(path, true))
-        throw EInstallError(FormatText(SCantCreateRegKey, {path}));
+    const LONG opened = registry.OpenKey(path, true);
+    if (opened != ERROR_SUCCESS)
+        throw EInstallError(FormatText(SCantCreateRegKey, {path}), static_cast<uint32_t>(opened));
     OpenKeyCloser closer(registry);
     for (int i = 0; i < tag.SubTagCount(); ++i) {
         TXMLTag& subTag = tag.SubTag(i);
@@ -148,8 +149,11 @@ void TInstaller::InstallRegKey(TXMLTag& tag, TRegistry& registry, const std::str
 // while the values follow one another, their key stays open.
 void TInstaller::InstallRegData(TXMLTag& tag, TRegistry& registry, const std::string& keyPath)
 {
-    if (!IsOpenKey(registry, keyPath) && !registry.OpenKey(keyPath, true))
-        throw EInstallError(FormatText(SCantOpenRegKey, {keyPath}));
+    if (!IsOpenKey(registry, keyPath)) {
+        const LONG opened = registry.OpenKey(keyPath, true);
+        if (opened != ERROR_SUCCESS)
+            throw EInstallError(FormatText(SCantOpenRegKey, {keyPath}), static_cast<uint32_t>(opened));
+    }
     const int32_t kind = tag.GetParamAsInt(TypeParam) & KindMask;
     const std::string valueName = tag.GetParam(NameParam);
     // A default that the user may have changed since: an existing value is the user's and stays.

@@ -2,6 +2,7 @@
 
 #include "FileSystem.h"
 #include "Process.h"
+#include "SystemError.h"
 #include "UFileProcs.h"
 #include "UInstallerChecks.h"
 #include "UPathMacros.h"
@@ -80,19 +81,23 @@ void TInstaller::RunProgram(TXMLTag& run, bool uninstallPass)
     Report(SExecuting, {command.CommandLine});
     TProcess process;
     if (!process.Start(command.CommandLine, "", ShowNormal)) {
+        const uint32_t error = LastSystemError();
         if (!uninstallPass)
-            throw EInstallError(SExecutionFailed);  // nothing ran, so a rollback has nothing to own up to
+            throw EInstallError(SExecutionFailed, error);  // nothing ran, so a rollback has nothing to own up to
         Report(SCouldNotStart, {command.CommandLine});
         return;
     }
     if (!uninstallPass)
         Journal().ProgramRun(command.CommandLine);  // what the program does is beyond a rollback's reach
     uint32_t result = ExecFailed;
-    if (!process.WaitForExit(result))
+    uint32_t waitError = 0;  // a program that ran and failed has its exit code, no system error
+    if (!process.WaitForExit(result)) {
+        waitError = LastSystemError();
         result = ExecFailed;
+    }
     if (result != ExitSuccess) {
         if (!uninstallPass)
-            throw EInstallError(SExecutionFailed);
+            throw EInstallError(SExecutionFailed, waitError);
         if (result == ExecFailed)
             Report(SCouldNotStart, {command.CommandLine});
         else

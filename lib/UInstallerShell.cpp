@@ -139,7 +139,10 @@ void TInstaller::InstallListEntry(TXMLTag& tag)
     const std::string keyName = TEnvironmentKey::Name(system);
     Report("Adding %s to %s in %s", {entry, name, keyName});
 
-    TEnvironmentKey key(system);
+    TEnvironmentKey key;
+    const LONG opened = key.Open(system);
+    if (opened != ERROR_SUCCESS)
+        throw ERegistryException(FormatText(SCantOpenRegKey, {keyName}), static_cast<uint32_t>(opened));
     TEnvironmentValue before;
     const bool existed = key.Read(name, before);
     if (existed && !before.IsText())
@@ -156,8 +159,9 @@ void TInstaller::InstallListEntry(TXMLTag& tag)
     after.SetText(AddListEntry(list, wideEntry));
     journal_.EnvironmentValueChanging(system, name, existed, before.Type, before.Data);
     environmentChanged_ = true;
-    if (!key.Write(name, after))
-        throw EInstallError(FormatText(SRegSetDataFailed, {name}));
+    const LONG written = key.Write(name, after);
+    if (written != ERROR_SUCCESS)
+        throw EInstallError(FormatText(SRegSetDataFailed, {name}), static_cast<uint32_t>(written));
 }
 
 // Only the one entry goes; the others keep their order, and the value its type. A value left
@@ -170,21 +174,21 @@ void TInstaller::UninstallListEntry(TXMLTag& tag)
         return;
     const bool system = IsSystemScope(tag);
     const std::string keyName = TEnvironmentKey::Name(system);
-    try {
-        TEnvironmentKey key(system);
-        TEnvironmentValue value;
-        if (!key.Read(name, value) || !value.IsText())
-            return;
-        const std::wstring list = value.Text();
-        const std::wstring rest = RemoveListEntry(list, WideText(entry));
-        if (rest == list)
-            return;
-        Report("Removing %s from %s in %s", {entry, name, keyName});
-        environmentChanged_ = true;
-        value.SetText(rest);
-        if (!(rest.empty() ? key.Delete(name) : key.Write(name, value)))
-            Report(SListEntryNotRemoved, {entry, name, FormatText(SRegSetDataFailed, {name})});
-    } catch (const ERegistryException& error) {
-        Report(SListEntryNotRemoved, {entry, name, error.Message()});
+    TEnvironmentKey key;
+    if (key.Open(system) != ERROR_SUCCESS) {
+        Report(SListEntryNotRemoved, {entry, name, FormatText(SCantOpenRegKey, {keyName})});
+        return;
     }
+    TEnvironmentValue value;
+    if (!key.Read(name, value) || !value.IsText())
+        return;
+    const std::wstring list = value.Text();
+    const std::wstring rest = RemoveListEntry(list, WideText(entry));
+    if (rest == list)
+        return;
+    Report("Removing %s from %s in %s", {entry, name, keyName});
+    environmentChanged_ = true;
+    value.SetText(rest);
+    if (!(rest.empty() ? key.Delete(name) : key.Write(name, value) == ERROR_SUCCESS))
+        Report(SListEntryNotRemoved, {entry, name, FormatText(SRegSetDataFailed, {name})});
 }

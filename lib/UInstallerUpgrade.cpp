@@ -191,7 +191,7 @@ void TInstaller::RemoveOldFoldersAndKeys(const TXMLTag& root)
         if (IsStillUsed(newKeys.All, rootKey, path)) continue;
         TRegistry registry;
         registry.SetRootKey(rootKey);
-        if (!registry.OpenKey(path, false)) continue;
+        if (registry.OpenKey(path, false) != ERROR_SUCCESS) continue;
         registry.CloseKey();
         Report(SDeletingOldKey, {path});
         DeleteRegKeyUnlessShared(registry, path);

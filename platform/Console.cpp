@@ -18,8 +18,8 @@ void TConsole::Write(const std::string& text)
     DWORD written = 0;
     const bool writeFailed = !WriteFile(output_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     if (ignoreOutputErrors_) return;
-    if (writeFailed) RaiseInOutError("write", GetLastError());
-    if (written != text.size()) RaiseInOutError("write", ShortWriteErrorCode);
+    if (writeFailed) RaiseInOutError(SConsoleWrite, GetLastError());
+    if (written != text.size()) RaiseInOutError(SConsoleWrite, ShortWriteErrorCode);
 }
 
 void TConsole::WriteLine(const std::string& text) { Write(text + "\r\n"); }
@@ -36,7 +36,7 @@ bool TConsole::ReadChar(char& c)
             return false;
         }
         if (errorCode != ERROR_BROKEN_PIPE && errorCode != ERROR_HANDLE_EOF)
-            RaiseInOutError("read", errorCode);
+            RaiseInOutError(SConsoleRead, errorCode);
         read = 0;
     }
     // A console read that Ctrl+C breaks off succeeds with nothing read and says why.
@@ -78,7 +78,9 @@ bool TConsole::InputIsConsole() const
 
 TConsole& StandardConsole()
 {
-    static TConsole console(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
+    // Never destroyed: a reader thread left waiting at the prompt after a stop still uses it
+    // while the process ends.
+    static TConsole& console = *new TConsole(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
     return console;
 }
 

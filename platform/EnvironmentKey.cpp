@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "Format.h"
-#include "PlatformMessages.h"
 
 namespace {
 const char* const UserKey = "Environment";
@@ -25,14 +23,12 @@ void TEnvironmentValue::SetText(const std::wstring& text)
     if (!text.empty()) std::memcpy(Data.data(), text.data(), text.size() * sizeof(wchar_t));
 }
 
-TEnvironmentKey::TEnvironmentKey(bool system)
+LONG TEnvironmentKey::Open(bool system)
 {
     const HKEY root = system ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     const std::wstring path = WideText(system ? SystemKey : UserKey);
-    const LONG status = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key_.put(), nullptr);
-    if (status != ERROR_SUCCESS)
-        throw ERegistryException(FormatText(SCantOpenRegKey, {Name(system)}), static_cast<uint32_t>(status));
+    return RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                           nullptr, key_.put(), nullptr);
 }
 
 std::string TEnvironmentKey::Name(bool system)
@@ -61,11 +57,11 @@ bool TEnvironmentKey::Read(const std::string& name, TEnvironmentValue& value) co
     return false;
 }
 
-bool TEnvironmentKey::Write(const std::string& name, const TEnvironmentValue& value)
+LONG TEnvironmentKey::Write(const std::string& name, const TEnvironmentValue& value)
 {
+    if (!key_) return ERROR_INVALID_HANDLE;
     return RegSetValueExW(key_.get(), WideText(name).c_str(), 0, value.Type,
-                          value.Data.empty() ? nullptr : value.Data.data(),
-                          static_cast<DWORD>(value.Data.size())) == ERROR_SUCCESS;
+                          value.Data.empty() ? nullptr : value.Data.data(), static_cast<DWORD>(value.Data.size()));
 }
 
 bool TEnvironmentKey::Delete(const std::string& name)

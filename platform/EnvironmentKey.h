@@ -22,19 +22,28 @@ struct TEnvironmentValue {
     void SetText(const std::wstring& text);
 };
 
+// Every method reports a failure in its result and raises nothing; the caller decides what a
+// failure means and raises "Can't open registry key %s" or "Failed to set data for '%s'" itself.
 class TEnvironmentKey {
 public:
-    // HKEY_CURRENT_USER\Environment, or for System the machine's environment under
-    // HKEY_LOCAL_MACHINE. Raises ERegistryException "Can't open registry key %s" when the key
-    // cannot be opened for writing (no rights).
-    explicit TEnvironmentKey(bool system);
+    // No key open until Open: reads and writes fail.
+    TEnvironmentKey() = default;
+
+    // Opens, creating it when missing, HKEY_CURRENT_USER\Environment, or for System the
+    // machine's environment under HKEY_LOCAL_MACHINE, for reading and writing
+    // (RegCreateKeyExW). The system's status, ERROR_SUCCESS when the key is open; on failure
+    // (no rights) no key is open.
+    [[nodiscard]] LONG Open(bool system);
 
     // "HKEY_CURRENT_USER\Environment" and the like, for reports.
     static std::string Name(bool system);
 
-    // False when the value is absent or unreadable.
+    // False when the value is absent or unreadable; the value is unchanged then.
     bool Read(const std::string& name, TEnvironmentValue& value) const;
-    bool Write(const std::string& name, const TEnvironmentValue& value);
+    // RegSetValueExW's status, ERROR_SUCCESS when the value is written; ERROR_INVALID_HANDLE
+    // when no key is open.
+    [[nodiscard]] LONG Write(const std::string& name, const TEnvironmentValue& value);
+    // True when the value is gone, also when there was none.
     bool Delete(const std::string& name);
 
 private:

@@ -11,8 +11,9 @@
 
 class Exception : public std::exception {
 public:
-    // errorCode is the failed call's GetLastError value or returned status; 0 for an error that
-    // no system call reported (bad input, a broken rule of the script).
+    // errorCode is the failed call's GetLastError value or returned status (a registry call's
+    // status, a COM call's HRESULT); 0 for an error that no system call reported (bad input, a
+    // broken rule of the script, a stream that ends early).
     explicit Exception(std::string message, uint32_t errorCode = 0)
         : message_(std::move(message)), errorCode_(errorCode) {}
     const std::string& Message() const noexcept { return message_; }

@@ -47,16 +47,24 @@ TFileStream::TFileStream(const std::string& fileName, Mode mode)
 int32_t TFileStream::Read(void* buffer, int32_t count)
 {
     DWORD read = 0;
-    if (count <= 0 || !ReadFile(file_.get(), buffer, static_cast<DWORD>(count), &read, nullptr))
+    failureCode_ = 0;
+    if (count <= 0) return 0;
+    if (!ReadFile(file_.get(), buffer, static_cast<DWORD>(count), &read, nullptr)) {
+        failureCode_ = GetLastError();
         return 0;
+    }
     return static_cast<int32_t>(read);
 }
 
 int32_t TFileStream::Write(const void* buffer, int32_t count)
 {
     DWORD written = 0;
-    if (count <= 0 || !WriteFile(file_.get(), buffer, static_cast<DWORD>(count), &written, nullptr))
+    failureCode_ = 0;
+    if (count <= 0) return 0;
+    if (!WriteFile(file_.get(), buffer, static_cast<DWORD>(count), &written, nullptr)) {
+        failureCode_ = GetLastError();
         return 0;
+    }
     return static_cast<int32_t>(written);
 }
 

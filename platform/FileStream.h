@@ -23,6 +23,8 @@ public:
     int32_t Read(void* buffer, int32_t count) override;
     int32_t Write(const void* buffer, int32_t count) override;
     int64_t Seek(int64_t offset, SeekOrigin origin) override;
+    // GetLastError of the last Read or Write whose ReadFile or WriteFile failed.
+    uint32_t FailureCode() const override { return failureCode_; }
 
     // Sets the last-write time (a DOS date-time in local time) and the attributes through the
     // open handle, in one call (SetFileInformationByHandle). An invalid date leaves the time as
@@ -37,5 +39,6 @@ public:
 
 private:
     UniqueFile file_;
+    uint32_t failureCode_ = 0;
 };
 

@@ -205,9 +205,13 @@ public:
         const DWORD wait = mutex_ ? WaitForSingleObject(mutex_.get(), RestartListWaitMs) : WAIT_FAILED;
         owned_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
     }
+    // The move's error code outlives the release, for the caller to report.
     ~TRestartListLock()
     {
-        if (owned_) ReleaseMutex(mutex_.get());
+        if (!owned_) return;
+        const DWORD error = GetLastError();
+        ReleaseMutex(mutex_.get());
+        SetLastError(error);
     }
     TRestartListLock(const TRestartListLock&) = delete;
     TRestartListLock& operator=(const TRestartListLock&) = delete;

@@ -26,5 +26,7 @@ inline constexpr const char* SCannotSaveShortcut = "Cannot create shortcut %s";
 inline constexpr const char* SCannotCreateFolder = "Cannot create folder %s";
 inline constexpr const char* SNoTemporaryFolder = "Cannot find the temporary folder";
 
-// Console (Console.h)
+// Console (Console.h): SConsoleError names the operation that failed.
 inline constexpr const char* SConsoleError = "Console %s error";
+inline constexpr const char* SConsoleRead = "read";
+inline constexpr const char* SConsoleWrite = "write";

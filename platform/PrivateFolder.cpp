@@ -34,7 +34,11 @@ std::string TemporaryFolder()
 {
     char buffer[MAX_PATH + 1];
     const DWORD length = GetTempPathA(sizeof buffer, buffer);
-    if (length == 0 || length > MAX_PATH) throw EInOutError(SNoTemporaryFolder, GetLastError());
+    if (length == 0 || length > MAX_PATH) {
+        // A path too long for the buffer is no failed call: it has a code of its own.
+        const DWORD error = length == 0 ? GetLastError() : ERROR_BUFFER_OVERFLOW;
+        throw EInOutError(SNoTemporaryFolder, error);
+    }
     return WithTrailingBackslash(std::string(buffer, length));
 }
 
@@ -42,7 +46,10 @@ std::string TemporaryFolder()
 std::string RandomName(const std::string& parent)
 {
     unsigned char bytes[NameBytes] = {};
-    if (!RtlGenRandom(bytes, sizeof bytes)) throw EInOutError(FormatText(SCannotCreateFolder, {parent}), GetLastError());
+    if (!RtlGenRandom(bytes, sizeof bytes)) {
+        const DWORD error = GetLastError();  // before the message's allocations
+        throw EInOutError(FormatText(SCannotCreateFolder, {parent}), error);
+    }
     static const char digits[] = "0123456789abcdef";
     std::string name = NamePrefix;
     for (unsigned char byte : bytes) {

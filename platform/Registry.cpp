@@ -62,7 +62,7 @@ HKEY TRegistry::StartKey(const std::string& path, std::string& relative) const
     return currentKey_ ? currentKey_.get() : rootKey_;
 }
 
-bool TRegistry::OpenKey(const std::string& path, bool create)
+LONG TRegistry::OpenKey(const std::string& path, bool create)
 {
     std::string relative;
     const HKEY start = StartKey(path, relative);
@@ -76,11 +76,11 @@ bool TRegistry::OpenKey(const std::string& path, bool create)
                                  nullptr, opened.put(), nullptr);
     else
         status = RegOpenKeyExA(start, relative.c_str(), 0, KEY_ALL_ACCESS, opened.put());
-    if (status != ERROR_SUCCESS) return false;
+    if (status != ERROR_SUCCESS) return status;
 
     currentPath_ = fromRoot ? relative : currentPath_ + "\\" + relative;
     currentKey_ = std::move(opened);
-    return true;
+    return ERROR_SUCCESS;
 }
 
 // An existing key is opened in one call. A missing one is created level by level from the

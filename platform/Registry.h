@@ -45,8 +45,9 @@ public:
 
     // Opens, or with create also creates with every missing parent, the key at path. A path
     // beginning with "\" starts at the root key, any other at the open key (or the root key when
-    // none is open). On failure the open key is unchanged and the result is false.
-    bool OpenKey(const std::string& path, bool create);
+    // none is open). The system's status, ERROR_SUCCESS when the key is open; on failure the
+    // open key is unchanged.
+    [[nodiscard]] LONG OpenKey(const std::string& path, bool create);
     void CloseKey();
     bool HasOpenKey() const { return static_cast<bool>(currentKey_); }
     const std::string& CurrentPath() const { return currentPath_; }

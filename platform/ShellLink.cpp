@@ -56,22 +56,34 @@ std::wstring WidePath(const std::string& text)
     return wide;
 }
 
-bool CreateLinkObject(TInterfaceRef<IShellLinkA>& shellLink)
+HRESULT CreateLinkObject(TInterfaceRef<IShellLinkA>& shellLink)
 {
-    return SUCCEEDED(
-        CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, shellLink.put()));
+    return CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, shellLink.put());
 }
 
-bool FillLink(IShellLinkA& shellLink, const TShellLink& link)
+// The first setter's failure, or S_OK when every text is in.
+HRESULT FillLink(IShellLinkA& shellLink, const TShellLink& link)
 {
-    if (FAILED(shellLink.SetPath(link.Target.c_str()))) return false;
-    if (!link.Arguments.empty() && FAILED(shellLink.SetArguments(link.Arguments.c_str()))) return false;
-    if (!link.WorkingFolder.empty() && FAILED(shellLink.SetWorkingDirectory(link.WorkingFolder.c_str())))
-        return false;
-    if (!link.IconFile.empty() && FAILED(shellLink.SetIconLocation(link.IconFile.c_str(), link.IconIndex)))
-        return false;
-    if (!link.Description.empty() && FAILED(shellLink.SetDescription(link.Description.c_str()))) return false;
-    return true;
+    HRESULT result = shellLink.SetPath(link.Target.c_str());
+    if (SUCCEEDED(result) && !link.Arguments.empty()) result = shellLink.SetArguments(link.Arguments.c_str());
+    if (SUCCEEDED(result) && !link.WorkingFolder.empty())
+        result = shellLink.SetWorkingDirectory(link.WorkingFolder.c_str());
+    if (SUCCEEDED(result) && !link.IconFile.empty())
+        result = shellLink.SetIconLocation(link.IconFile.c_str(), link.IconIndex);
+    if (SUCCEEDED(result) && !link.Description.empty()) result = shellLink.SetDescription(link.Description.c_str());
+    return result;
+}
+
+// Makes, fills and saves the link; the first failed call's result, or S_OK.
+HRESULT SaveLink(const TShellLink& link, const std::string& file)
+{
+    TInterfaceRef<IShellLinkA> shellLink;
+    TInterfaceRef<IPersistFile> persistFile;
+    HRESULT result = CreateLinkObject(shellLink);
+    if (SUCCEEDED(result)) result = FillLink(*shellLink.get(), link);
+    if (SUCCEEDED(result)) result = shellLink->QueryInterface(IID_IPersistFile, persistFile.put());
+    if (SUCCEEDED(result)) result = persistFile->Save(WidePath(file).c_str(), TRUE);
+    return result;
 }
 
 // One text of the link, through a getter that fills a buffer; empty when the getter fails.
@@ -84,15 +96,12 @@ std::string LinkText(Getter get)
 
 }  // namespace
 
+// The interfaces are released before the apartment ends, inside SaveLink.
 void SaveShellLink(const TShellLink& link, const std::string& file)
 {
     TComApartment apartment;
-    TInterfaceRef<IShellLinkA> shellLink;
-    TInterfaceRef<IPersistFile> persistFile;
-    if (!CreateLinkObject(shellLink) || !FillLink(*shellLink.get(), link) ||
-        FAILED(shellLink->QueryInterface(IID_IPersistFile, persistFile.put())) ||
-        FAILED(persistFile->Save(WidePath(file).c_str(), TRUE)))
-        throw EShellLink(FormatText(SCannotSaveShortcut, {file}));
+    const HRESULT result = SaveLink(link, file);
+    if (FAILED(result)) throw EShellLink(FormatText(SCannotSaveShortcut, {file}), static_cast<uint32_t>(result));
 }
 
 bool LoadShellLink(const std::string& file, TShellLink& link)
@@ -100,7 +109,7 @@ bool LoadShellLink(const std::string& file, TShellLink& link)
     TComApartment apartment;
     TInterfaceRef<IShellLinkA> shellLink;
     TInterfaceRef<IPersistFile> persistFile;
-    if (!CreateLinkObject(shellLink) || FAILED(shellLink->QueryInterface(IID_IPersistFile, persistFile.put())) ||
+    if (FAILED(CreateLinkObject(shellLink)) || FAILED(shellLink->QueryInterface(IID_IPersistFile, persistFile.put())) ||
         FAILED(persistFile->Load(WidePath(file).c_str(), STGM_READ)))
         return false;
     IShellLinkA* reader = shellLink.get();

@@ -5,6 +5,8 @@
 
 #include "Exception.h"
 
+// Its error code is the HRESULT of the COM call that failed (a file error comes as
+// HRESULT_FROM_WIN32 of the system's code).
 class EShellLink : public Exception { public: using Exception::Exception; };
 
 // What a shortcut holds. Empty texts are left out of the file.
@@ -17,8 +19,8 @@ struct TShellLink {
     std::string Description;
 };
 
-// Writes the shortcut to File, over a file already there. Raises EShellLink naming File when
-// the shell cannot make or save it.
+// Writes the shortcut to File, over a file already there. Raises EShellLink "Cannot create
+// shortcut %s" naming File, with the failed call's HRESULT, when the shell cannot make or save it.
 void SaveShellLink(const TShellLink& link, const std::string& file);
 
 // Reads a shortcut back; false when File is no shortcut the shell can load.

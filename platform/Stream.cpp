@@ -13,10 +13,12 @@ int64_t TStream::Size()
 
 void TStream::ReadBuffer(void* buffer, int32_t count)
 {
-    if (count != 0 && Read(buffer, count) != count) throw EReadError(SStreamReadError);
+    if (count != 0 && Read(buffer, count) != count) throw EReadError(SStreamReadError, FailureCode());
 }
 
 void TStream::WriteBuffer(const void* buffer, int32_t count)
 {
-    if (count != 0 && Write(buffer, count) != count) throw EWriteError(SStreamWriteError);
+    if (count == 0 || Write(buffer, count) == count) return;
+    const uint32_t code = FailureCode();
+    throw EWriteError(SStreamWriteError, code != 0 ? code : ShortWriteErrorCode);
 }

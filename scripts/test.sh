@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs both suites: every test of the 64-bit Windows build under Wine through ctest, with a
-# persistent wineserver for the length of the run, then the 32-bit suite against the i686 build
-# (scripts/test32.sh). The closing line is ctest's summary over both.
+# persistent wineserver and one virtual display for the length of the run, then the 32-bit
+# suite against the i686 build (scripts/test32.sh), which shares that display. The closing line
+# is ctest's summary over both.
 # Usage: scripts/test.sh [ctest arguments...]   (build tree: $BUILD_DIR, default build/x86_64)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -9,9 +10,12 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build/x86_64}"
 "$ROOT/scripts/build.sh" x86_64 "$BUILD_DIR" >/dev/null
 BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
 . "$ROOT/scripts/wine-env.sh"
+. "$ROOT/scripts/test-display.sh"
+start_test_display
+trap stop_test_display EXIT
 prepare_wine_prefix
 start_wineserver
-trap stop_wineserver EXIT
+trap 'stop_wineserver; stop_test_display' EXIT
 cd "$BUILD_DIR"
 # ctest prints its summary before the lists of failed and skipped tests; it is repeated last, so
 # that the closing line always tells the outcome.
@@ -20,7 +24,7 @@ ctest --output-on-failure -j2 "$@" 2>&1 | tee "$BUILD_DIR/ctest.log"
 status=${PIPESTATUS[0]}
 summary=$(grep -E '^[0-9]+% tests passed' "$BUILD_DIR/ctest.log" | tail -n 1)
 stop_wineserver
-trap - EXIT
+trap stop_test_display EXIT
 
 echo
 echo "== 32-bit suite"

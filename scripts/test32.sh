@@ -25,10 +25,13 @@ fi
 BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
 SUITE_DIR="$BUILD_DIR/tests/i686"
 . "$ROOT/scripts/wine32-env.sh"
+. "$ROOT/scripts/test-display.sh"
 cd "$SUITE_DIR"
+start_test_display
+trap stop_test_display EXIT
 prepare_wine_prefix32
 start_wineserver32
-trap stop_wineserver EXIT
+trap 'stop_wineserver; stop_test_display' EXIT
 set +e
 ctest --output-on-failure "$@" 2>&1 | tee "$SUITE_DIR/ctest.log"
 status=${PIPESTATUS[0]}

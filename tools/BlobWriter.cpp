@@ -14,12 +14,9 @@
 #include "PackageFormat.h"
 #include "PackagingError.h"
 #include "PortableFileStream.h"
+#include "ToolMessages.h"
 
 namespace {
-const char* const STooLarge = "%s is too large for a package (2 GiB at most)";
-const char* const SCannotCompress = "Cannot compress %s";
-const char* const SChanged = "%s changed while it was packed";
-
 constexpr int64_t MaxScriptInteger = std::numeric_limits<int32_t>::max();
 constexpr size_t ChunkSize = 1024 * 1024;
 // Deflate looks back at most this far; priming a chunk with it loses next to nothing.
@@ -36,7 +33,7 @@ public:
     {
         if (deflateInit2(&stream_, PackageFormat::CompressionLevel, Z_DEFLATED, RawDeflate, MemoryLevel,
                          Z_DEFAULT_STRATEGY) != Z_OK)
-            throw EPackaging(FormatText(SCannotCompress, {"a chunk"}));
+            throw EPackaging(SCannotCompressChunk);
     }
     ~TRawDeflater() { deflateEnd(&stream_); }
     TRawDeflater(const TRawDeflater&) = delete;
@@ -49,7 +46,7 @@ public:
         deflateReset(&stream_);
         if (!dictionary.empty() &&
             deflateSetDictionary(&stream_, dictionary.data(), uInt(dictionary.size())) != Z_OK)
-            throw EPackaging(FormatText(SCannotCompress, {"a chunk"}));
+            throw EPackaging(SCannotCompressChunk);
         Bytes output(deflateBound(&stream_, uLong(input.size())) + 16);
         stream_.next_in = const_cast<Bytef*>(input.data());
         stream_.avail_in = uInt(input.size());
@@ -60,7 +57,7 @@ public:
             stream_.avail_out = uInt(output.size() - produced);
             const int result = deflate(&stream_, flush);
             produced = output.size() - stream_.avail_out;
-            if (result == Z_STREAM_ERROR) throw EPackaging(FormatText(SCannotCompress, {"a chunk"}));
+            if (result == Z_STREAM_ERROR) throw EPackaging(SCannotCompressChunk);
             if (stream_.avail_out != 0) break;
             output.resize(output.size() * 2);
         }
@@ -193,7 +190,7 @@ void TBlobWriter::Add(const std::filesystem::path& source, const std::string& na
         const int32_t read = file.Read(chunk->Input.data(), int32_t(ChunkSize));
         chunk->Input.resize(size_t(read));
         member->Size += read;
-        if (member->Size > MaxScriptInteger) throw EPackaging(FormatText(STooLarge, {name}));
+        if (member->Size > MaxScriptInteger) throw EPackaging(FormatText(STooLargeForPackage, {name}));
         if (progress_ && read > 0) progress_(uint64_t(read));
         last = size_t(read) < ChunkSize;
         const size_t kept = std::min(previous.size(), DictionarySize);
@@ -289,5 +286,5 @@ void TBlobWriter::StoreMember(TMember& member, const TChunk& last)
         if (copied > member.Size) break;
         out_.WriteBuffer(buffer.data(), read);
     }
-    if (copied != member.Size) throw EPackaging(FormatText(SChanged, {member.Name}));
+    if (copied != member.Size) throw EPackaging(FormatText(SChangedWhilePacked, {member.Name}));
 }

@@ -10,12 +10,13 @@
 
 #include "Format.h"
 #include "PackagingError.h"
+#include "ToolMessages.h"
 
 std::time_t LastWriteTime(const std::filesystem::path& file)
 {
     struct stat status {};
     if (stat(file.string().c_str(), &status) != 0)
-        throw EPackaging(FormatText("Cannot read the date of %s", {file.string()}));
+        throw EPackaging(FormatText(SCannotReadDate, {file.string()}));
     return status.st_mtime;
 }
 

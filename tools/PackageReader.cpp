@@ -14,6 +14,7 @@
 #include "PeImage.h"
 #include "PortableFileStream.h"
 #include "StreamRange.h"
+#include "ToolMessages.h"
 #include "UMemberReader.h"
 #include "UXMLFile.h"
 #include "ScriptSchema.h"
@@ -21,23 +22,6 @@
 using namespace ScriptSchema;
 
 namespace {
-const char* const SNoResource = "%s holds no resource %s (%s)";
-const char* const SMemberError = "%s: %s: %s";
-const char* const SInvalidMember = "Invalid member position %s or size %s";
-const char* const SBeyondEnd = "Member at %s lies beyond the end of the data (%s bytes)";
-const char* const SStoredShort = "Stored member at %s ends before its %s bytes";
-const char* const SCompressedShort = "Compressed member at %s ends before its %s bytes";
-const char* const SCompressedLong = "Compressed member at %s holds more than its %s bytes";
-const char* const SDamaged = "Compressed member at %s is damaged (no valid zlib stream, or a wrong checksum)";
-const char* const SLeaves = "Packaged path %s leaves the extraction folder";
-const char* const SNoName = "%s lists a file without a name";
-const char* const SCannotRead = "Cannot read file %s";
-const char* const SScriptTooLarge = "%s holds a script of %s bytes, more than any package's script";
-const char* const SNoBlob = "%s holds neither a data blob (resource 202) nor the description of a data file (204)";
-const char* const SDataFileMissing = "The data file %s is missing: it must lie beside %s";
-const char* const SDataFileShort = "The data file %s is incomplete: %s of its %s bytes";
-const char* const SDataFileChanged = "The data file %s has changed since %s was built (its size or digest differs)";
-
 const int32_t CopyBlockSize = 64 * 1024;
 // A script beyond this is no script the builder wrote; reading it whole would only waste memory.
 const uint32_t MaxScriptSize = 256 * 1024 * 1024;
@@ -49,7 +33,7 @@ std::filesystem::path RelativePath(const std::string& text)
     std::filesystem::path path;
     std::string part;
     auto addPart = [&]() {
-        if (part == "..") throw EPackaging(FormatText(SLeaves, {text}));
+        if (part == "..") throw EPackaging(FormatText(SPathLeavesFolder, {text}));
         if (!part.empty() && part != ".") path /= part;
         part.clear();
     };
@@ -131,8 +115,8 @@ TPackageReader::TPackageReader(const std::filesystem::path& packageFile) : name_
         if (data == nullptr) throw EPackaging(FormatText(SNoResource, {name_, std::to_string(id), what}));
         return *data;
     };
-    library_ = payload(PackageFormat::LibraryResource, "library");
-    const TResourceData script = payload(PackageFormat::ScriptResource, "script");
+    library_ = payload(PackageFormat::LibraryResource, SLibraryResourceNamed);
+    const TResourceData script = payload(PackageFormat::ScriptResource, SScriptResourceNamed);
     file_ = std::make_shared<TPortableFileStream>(packageFile, TPortableFileStream::Mode::OpenRead);
     const TResourceKey type = TResourceKey::FromId(PackageFormat::ResourceType);
     const TResourceKey neutral = TResourceKey::FromId(PackageFormat::NeutralLanguage);
@@ -151,7 +135,7 @@ TPackageReader::TPackageReader(const std::filesystem::path& packageFile) : name_
     if (script.IsInFile()) {
         file_->SetPosition(int64_t(script.FileOffset));
         if (file_->Read(script_.data(), int32_t(script.Size)) != int32_t(script.Size))
-            throw EPackaging(FormatText(SCannotRead, {name_}));
+            throw EPackaging(FormatText(SCannotReadFile, {name_}));
     } else {
         script_.assign(script.Data.begin(), script.Data.end());
     }
@@ -165,18 +149,18 @@ void TPackageReader::OpenDataFile(const std::filesystem::path& packageFile, cons
     Bytes bytes(description.Size);
     file_->SetPosition(int64_t(description.FileOffset));
     if (!bytes.empty() && file_->Read(bytes.data(), int32_t(bytes.size())) != int32_t(bytes.size()))
-        throw EPackaging(FormatText(SCannotRead, {name_}));
+        throw EPackaging(FormatText(SCannotReadFile, {name_}));
     dataFile_ = TDataFileInfo::Decode(bytes.data(), bytes.size());
     if (!dataFile_) throw EPackaging(FormatText(SNoBlob, {name_}));
     dataFilePath_ = packageFile.parent_path() / dataFile_->Name;
     std::error_code error;
     if (!std::filesystem::is_regular_file(dataFilePath_, error))
-        throw EPackaging(FormatText(SDataFileMissing, {dataFilePath_.string(), name_}));
+        throw EPackaging(FormatText(SPackageDataFileMissing, {dataFilePath_.string(), name_}));
     blobFile_ = std::make_shared<TPortableFileStream>(dataFilePath_, TPortableFileStream::Mode::OpenRead);
     const int64_t size = blobFile_->Size();
     if (size < 0 || uint64_t(size) < dataFile_->Size)
         throw EPackaging(
-            FormatText(SDataFileShort, {dataFilePath_.string(), Decimal(size), Decimal(int64_t(dataFile_->Size))}));
+            FormatText(SPackageDataFileShort, {dataFilePath_.string(), Decimal(size), Decimal(int64_t(dataFile_->Size))}));
     blobSize_ = dataFile_->Size;
 }
 
@@ -185,7 +169,7 @@ Bytes TPackageReader::Blob() const
     Bytes bytes(static_cast<size_t>(blobSize_));
     blobFile_->SetPosition(int64_t(blobOffset_));
     if (!bytes.empty() && blobFile_->Read(bytes.data(), int32_t(bytes.size())) != int32_t(bytes.size()))
-        throw EPackaging(FormatText(SCannotRead, {name_}));
+        throw EPackaging(FormatText(SCannotReadFile, {name_}));
     return bytes;
 }
 
@@ -230,16 +214,16 @@ void TPackageReader::CopyMember(const TPackagedFile& file, TStream& out) const
     const std::string size = Decimal(file.Size);
     if (file.Pos < 0 || file.Size < 0) throw EPackaging(FormatText(SInvalidMember, {pos, size}));
     if (file.Size == 0) return;
-    if (uint64_t(file.Pos) >= blobSize_) throw EPackaging(FormatText(SBeyondEnd, {pos, Decimal(int64_t(blobSize_))}));
+    if (uint64_t(file.Pos) >= blobSize_) throw EPackaging(FormatText(SMemberBeyondEnd, {pos, Decimal(int64_t(blobSize_))}));
     TStreamRange blob(*blobFile_, int64_t(blobOffset_), int64_t(blobSize_));
     try {
         TMemberReader(blob, CopyBlockSize).Copy(file.Pos, file.Size, file.Compressed, out);
     } catch (const EInflateError&) {
-        throw EPackaging(FormatText(SDamaged, {pos}));
+        throw EPackaging(FormatText(SMemberDamaged, {pos}));
     } catch (const EMemberTooLong&) {
-        throw EPackaging(FormatText(SCompressedLong, {pos, size}));
+        throw EPackaging(FormatText(SCompressedMemberLong, {pos, size}));
     } catch (const EReadError&) {
-        throw EPackaging(FormatText(file.Compressed ? SCompressedShort : SStoredShort, {pos, size}));
+        throw EPackaging(FormatText(file.Compressed ? SCompressedMemberShort : SStoredMemberShort, {pos, size}));
     }
 }
 
@@ -252,7 +236,7 @@ void TPackageReader::CopyRange(TStream& source, uint64_t offset, uint64_t size,
     std::vector<uint8_t> buffer(size_t(std::min<uint64_t>(size, CopyBlockSize)));
     for (uint64_t left = size; left > 0;) {
         const int32_t block = int32_t(std::min<uint64_t>(left, CopyBlockSize));
-        if (range.Read(buffer.data(), block) != block) throw EPackaging(FormatText(SCannotRead, {name_}));
+        if (range.Read(buffer.data(), block) != block) throw EPackaging(FormatText(SCannotReadFile, {name_}));
         out.WriteBuffer(buffer.data(), block);
         left -= uint64_t(block);
     }
@@ -263,6 +247,7 @@ void TPackageReader::CopyRange(TStream& source, uint64_t offset, uint64_t size,
 void TPackageReader::List(std::ostream& out, bool raw) const
 {
     const std::vector<TPackagedFile> files = Files();
+    const std::string inDataFile = dataFile_ ? FormatText(SInDataFile, {dataFile_->Name}) : std::string();
     if (raw) {
         // Line ends as the output's own: the script's CR LF would double on a Windows console.
         std::string script;
@@ -270,13 +255,10 @@ void TPackageReader::List(std::ostream& out, bool raw) const
             if (c != '\r') script += c;
         out << script;
         if (!script.empty() && script.back() != '\n') out << '\n';
-        out << '\n' << PackageFormat::LibraryFileName << ": " << library_.Size << " bytes\n"
-            << "Data blob: " << blobSize_ << " bytes" << (dataFile_ ? " in " + dataFile_->Name : std::string())
-            << "\n";
-        if (dataFile_) out << "Data file SHA-256: " << TSha256::Hex(dataFile_->Digest) << '\n';
-        out << '\n';
-        out << std::setw(10) << "pos" << std::setw(11) << "size" << std::setw(5) << "comp" << std::setw(12) << "date"
-            << std::setw(6) << "attr" << "  file\n";
+        out << '\n' << FormatText(SListLibrary, {PackageFormat::LibraryFileName, Decimal(library_.Size)}) << '\n'
+            << FormatText(SListBlob, {Decimal(int64_t(blobSize_)), inDataFile}) << '\n';
+        if (dataFile_) out << FormatText(SListDataFileDigest, {TSha256::Hex(dataFile_->Digest)}) << '\n';
+        out << '\n' << SListRawHeading << '\n';
         for (const TPackagedFile& file : files)
             out << std::setw(10) << file.Pos << std::setw(11) << file.Size << std::setw(5) << int(file.Compressed)
                 << std::setw(12) << file.Date << std::setw(6) << file.Attr << "  " << PackagedPath(file) << '\n';
@@ -284,16 +266,15 @@ void TPackageReader::List(std::ostream& out, bool raw) const
     }
     uint64_t total = 0;
     for (const TPackagedFile& file : files) total += uint64_t(file.Size > 0 ? file.Size : 0);
-    out << name_ << ": " << files.size() << " files, " << ReadableSize(total) << " (data blob "
-        << ReadableSize(blobSize_) << (dataFile_ ? " in " + dataFile_->Name : std::string()) << ", "
-        << PackageFormat::LibraryFileName << ' ' << ReadableSize(library_.Size) << ", script "
-        << ReadableSize(script_.size()) << ")\n\n";
-    out << std::left << std::setw(21) << "Date" << std::setw(6) << "Attr" << std::right << std::setw(10) << "Size"
-        << "  " << std::left << std::setw(7) << "Form" << "File\n";
+    out << FormatText(SListSummary, {name_, std::to_string(files.size()), ReadableSize(total), ReadableSize(blobSize_),
+                                     inDataFile, PackageFormat::LibraryFileName, ReadableSize(library_.Size),
+                                     ReadableSize(script_.size())})
+        << "\n\n"
+        << SListHeading << '\n';
     for (const TPackagedFile& file : files)
         out << std::left << std::setw(21) << ReadableDate(file.Date) << std::setw(6) << ReadableAttributes(file.Attr)
             << std::right << std::setw(10) << ReadableSize(uint64_t(file.Size > 0 ? file.Size : 0)) << "  "
-            << std::left << std::setw(7) << (file.Compressed ? "zlib" : "stored") << PackagedPath(file) << '\n';
+            << std::left << std::setw(7) << (file.Compressed ? SCompressedForm : SStoredForm) << PackagedPath(file) << '\n';
     out << std::right;
 }
 
@@ -302,7 +283,7 @@ void TPackageReader::Extract(const std::filesystem::path& folder) const
     if (dataFile_) {
         TPortableFileStream data(dataFilePath_, TPortableFileStream::Mode::OpenRead);
         if (CheckDataFile(data, *dataFile_) != TDataFileState::Intact)
-            throw EPackaging(FormatText(SDataFileChanged, {dataFilePath_.string(), name_}));
+            throw EPackaging(FormatText(SPackageDataFileChanged, {dataFilePath_.string(), name_}));
     }
     std::filesystem::create_directories(folder);
     CopyRange(*file_, library_.FileOffset, library_.Size, folder / PackageFormat::LibraryFileName);
@@ -314,7 +295,7 @@ void TPackageReader::Extract(const std::filesystem::path& folder) const
     }
     for (const TPackagedFile& file : Files()) {
         const std::filesystem::path name = RelativePath(file.Name);
-        if (name.empty()) throw EPackaging(FormatText(SNoName, {name_}));
+        if (name.empty()) throw EPackaging(FormatText(SFileWithoutName, {name_}));
         const std::filesystem::path target = folder / "files" / RelativePath(file.GroupPath) / name;
         std::filesystem::create_directories(target.parent_path());
         {

@@ -7,6 +7,7 @@
 #include "Format.h"
 #include "MemoryStream.h"
 #include "PackageFormat.h"
+#include "ToolMessages.h"
 #include "VarnelApi.h"
 #include "PackagingError.h"
 #include "PartialFile.h"
@@ -15,16 +16,6 @@
 #include "UDataFile.h"
 
 namespace {
-const char* const SStubNotConsole = "%s is not a console program: give Install.exe as the stub";
-const char* const SStubIsUninstaller = "%s is the kit's UnInstall.exe: give the kit's Install.exe as the stub";
-const char* const SStubNotInstaller = "%s is not the kit's Install.exe (it lacks the kit's mark): give Install.exe "
-                                      "as the stub";
-const char* const SStubCarriesPackage = "%s already carries a package: give the bare Install.exe as the stub";
-const char* const SLibraryNotDll = "%s is not a library: give Varnel.dll as the library";
-const char* const SLibraryLacksExport = "%s does not export %s: give Varnel.dll as the library";
-const char* const SCannotRead = "Cannot read file %s";
-const char* const SKitsMixed = "%s is a %s program but %s is a %s library: take both from the same kit "
-                               "(build/i686 or build/x86_64)";
 const char* const AsInvokerTrustInfo =
     "  <trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">\r\n"
     "    <security>\r\n"
@@ -39,7 +30,6 @@ const char* const ManifestHead =
 const char* const AssemblyEnd = "</assembly>";
 const uint16_t ManifestType = 24;  // RT_MANIFEST
 const uint16_t ProgramManifest = 1;
-const char* const STooLarge = "%s is too large for a package (2 GiB at most)";
 
 // The installation library's entry points, which Install.exe and UnInstall.exe look up.
 const char* const LibraryExports[] = {InstallExportName, UnInstallExportName, ErrorStrExportName, SetMsgProcExportName,
@@ -87,7 +77,7 @@ public:
         for (uint32_t left = data.Size; left > 0;) {
             const int32_t block = int32_t(std::min<uint32_t>(left, CopyBlockSize));
             if (source.Read(buffer.data(), block) != block)
-                throw EPackaging(FormatText(SCannotRead, {data.File.string()}));
+                throw EPackaging(FormatText(SCannotReadFile, {data.File.string()}));
             Write(buffer.data(), size_t(block));
             left -= uint32_t(block);
         }
@@ -110,7 +100,7 @@ std::string ResourceText(const TResourceData& data)
     source.SetPosition(int64_t(data.FileOffset));
     std::string text(data.Size, '\0');
     if (data.Size > 0 && source.Read(&text[0], int32_t(data.Size)) != int32_t(data.Size))
-        throw EPackaging(FormatText(SCannotRead, {data.File.string()}));
+        throw EPackaging(FormatText(SCannotReadFile, {data.File.string()}));
     return text;
 }
 
@@ -259,7 +249,7 @@ void TPackageWriter::Write(const std::filesystem::path& stubFile, const std::fil
     CheckLibrary(library);
     CheckSameKit(stub, library);
     const uint64_t librarySize = std::filesystem::file_size(libraryFile);
-    if (librarySize > UINT32_MAX / 2) throw EPackaging(FormatText(STooLarge, {library.Name()}));
+    if (librarySize > UINT32_MAX / 2) throw EPackaging(FormatText(STooLargeForPackage, {library.Name()}));
 
     TPartialFile partial(packageFile.string() + ".partial");
     {
@@ -270,7 +260,7 @@ void TPackageWriter::Write(const std::filesystem::path& stubFile, const std::fil
     }
     std::error_code error;
     std::filesystem::rename(partial.Path(), packageFile, error);
-    if (error) throw EPackaging(FormatText("Cannot write file %s", {packageFile.string()}));
+    if (error) throw EPackaging(FormatText(SCannotWriteFile, {packageFile.string()}));
     partial.Keep();
 }
 
@@ -295,7 +285,7 @@ void TPackageWriter::WriteWithDataFile(const std::filesystem::path& stubFile,
     // The blob file may hold the end of a compressed attempt that a stored member replaced.
     std::error_code error;
     std::filesystem::resize_file(blobFile, blobSize, error);
-    if (error) throw EPackaging(FormatText("Cannot write file %s", {blobFile.string()}));
+    if (error) throw EPackaging(FormatText(SCannotWriteFile, {blobFile.string()}));
     TDataFileInfo info;
     info.Name = dataFile.filename().string();
     info.Size = blobSize;
@@ -307,5 +297,5 @@ void TPackageWriter::WriteWithDataFile(const std::filesystem::path& stubFile,
     Write(stubFile, libraryFile, TResourceData::InMemory(Bytes(description.begin(), description.end())), script,
           packageFile, level, PackageFormat::DataFileResource);
     std::filesystem::rename(blobFile, dataFile, error);
-    if (error) throw EPackaging(FormatText("Cannot write file %s", {dataFile.string()}));
+    if (error) throw EPackaging(FormatText(SCannotWriteFile, {dataFile.string()}));
 }

@@ -5,6 +5,7 @@
 #include "Format.h"
 #include "PackagingError.h"
 #include "PortableFileStream.h"
+#include "ToolMessages.h"
 
 namespace {
 // Offsets of the fields the builder reads or writes, from the start of their header.
@@ -48,9 +49,6 @@ constexpr size_t HeadersReadSize = 64 * 1024;
 constexpr uint32_t InitializedData = 0x00000040;
 // Signatures are padded to 8 bytes at the end of the file.
 constexpr uint32_t CertificateAlignment = 8;
-const char* const SMisplacedCertificates =
-    "%s has a certificate table that is not at the end of the file, so its signature cannot be "
-    "removed: give an unsigned copy";
 constexpr uint32_t MemoryRead = 0x40000000;
 
 uint32_t AlignUp(uint64_t value, uint32_t alignment)
@@ -101,7 +99,7 @@ void TPeImage::Fail(const char* format) const
 
 uint32_t TPeImage::Read16(size_t offset) const
 {
-    if (offset + 2 > data_.size()) Fail("%s is not a PE file (truncated headers)");
+    if (offset + 2 > data_.size()) Fail(SHeadersTruncated);
     return uint32_t(data_[offset]) | uint32_t(data_[offset + 1]) << 8;
 }
 
@@ -124,26 +122,26 @@ void TPeImage::Write32(size_t offset, uint32_t value)
 
 void TPeImage::ParseHeaders()
 {
-    if (data_.size() < 64 || data_[0] != 'M' || data_[1] != 'Z') Fail("%s is not a PE file");
+    if (data_.size() < 64 || data_[0] != 'M' || data_[1] != 'Z') Fail(SNotPeFile);
     const size_t peOffset = Read32(DosPeOffsetField);
     if (peOffset + 4 + CoffHeaderSize > data_.size() || data_[peOffset] != 'P' ||
         data_[peOffset + 1] != 'E' || data_[peOffset + 2] != 0 || data_[peOffset + 3] != 0)
-        Fail("%s is not a PE file");
+        Fail(SNotPeFile);
     coffOffset_ = peOffset + 4;
     optionalOffset_ = coffOffset_ + CoffHeaderSize;
     const uint32_t magic = Read16(optionalOffset_ + OptMagic);
-    if (magic != Pe32Magic && magic != Pe32PlusMagic) Fail("%s is neither PE32 nor PE32+");
+    if (magic != Pe32Magic && magic != Pe32PlusMagic) Fail(SNotPe32);
     pe32Plus_ = magic == Pe32PlusMagic;
     const size_t countField = pe32Plus_ ? Pe32PlusDirectoryCount : Pe32DirectoryCount;
     const size_t optionalSize = Read16(coffOffset_ + CoffOptionalSize);
-    if (optionalSize < countField + 4) Fail("%s is not a PE file (short optional header)");
+    if (optionalSize < countField + 4) Fail(SOptionalHeaderShort);
     directoryCount_ = Read32(optionalOffset_ + countField);
     if (countField + 4 + size_t(std::min<uint32_t>(directoryCount_, 16)) * 8 > optionalSize)
-        Fail("%s is not a PE file (data directories outside the optional header)");
+        Fail(SDirectoriesOutside);
     sectionAlignment_ = Read32(optionalOffset_ + OptSectionAlignment);
     fileAlignment_ = Read32(optionalOffset_ + OptFileAlignment);
     if (!IsPowerOfTwo(sectionAlignment_) || !IsPowerOfTwo(fileAlignment_))
-        Fail("%s is not a PE file (invalid alignment)");
+        Fail(SInvalidAlignment);
 }
 
 void TPeImage::ParseSections()
@@ -153,7 +151,7 @@ void TPeImage::ParseSections()
     sections_.clear();
     for (uint32_t i = 0; i < count; ++i) {
         const size_t header = tableOffset + i * SectionHeaderSize;
-        if (header + SectionHeaderSize > data_.size()) Fail("%s has a damaged section table");
+        if (header + SectionHeaderSize > data_.size()) Fail(SDamagedSectionTable);
         Section section;
         section.HeaderOffset = uint32_t(header);
         section.Name.assign(reinterpret_cast<const char*>(&data_[header]), 8);
@@ -202,7 +200,7 @@ uint64_t TPeImage::FileOffsetOfRva(uint32_t rva, uint32_t size) const
 {
     uint64_t offset = 0;
     if (SectionOfRva(rva, size, offset) == nullptr)
-        Fail("%s has a damaged resource directory (address outside the sections)");
+        Fail(SResourcesOutsideSections);
     return offset;
 }
 
@@ -213,7 +211,7 @@ Bytes TPeImage::ReadAtRva(uint32_t rva, uint32_t size) const
         return Bytes(data_.begin() + std::ptrdiff_t(offset), data_.begin() + std::ptrdiff_t(offset + size));
     Bytes bytes(size);
     file_->SetPosition(int64_t(offset));
-    if (file_->Read(bytes.data(), int32_t(size)) != int32_t(size)) Fail("Cannot read file %s");
+    if (file_->Read(bytes.data(), int32_t(size)) != int32_t(size)) Fail(SCannotReadFile);
     return bytes;
 }
 
@@ -301,7 +299,7 @@ uint32_t TPeImage::NextResourceRva() const
 
 void TPeImage::PlaceResourceSection(uint32_t sectionSize)
 {
-    if (directoryCount_ <= ResourceDirectoryIndex) Fail("%s has no resource directory entry");
+    if (directoryCount_ <= ResourceDirectoryIndex) Fail(SNoResourceEntry);
     const int replaced = ReplaceableResourceSection();
     const uint32_t rva = NextResourceRva();
     const uint32_t header = replaced >= 0 ? sections_[size_t(replaced)].HeaderOffset : AddSectionHeader();
@@ -378,7 +376,7 @@ uint32_t TPeImage::AddSectionHeader()
     for (const Section& section : sections_)
         if (section.PointerToRawData != 0) limit = std::min<size_t>(limit, section.PointerToRawData);
     if (header + SectionHeaderSize > limit || sections_.size() >= 95)
-        Fail("%s has no room for another section header");
+        Fail(SNoRoomForSection);
     Write16(coffOffset_ + CoffSectionCount, uint32_t(sections_.size() + 1));
     return uint32_t(header);
 }

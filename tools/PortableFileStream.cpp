@@ -2,11 +2,9 @@
 
 #include "Format.h"
 #include "PackagingError.h"
+#include "ToolMessages.h"
 
 namespace {
-const char* const SCannotRead = "Cannot read file %s";
-const char* const SCannotWrite = "Cannot write file %s";
-
 std::ios::openmode OpenMode(TPortableFileStream::Mode mode)
 {
     if (mode == TPortableFileStream::Mode::OpenRead) return std::ios::in | std::ios::binary;
@@ -19,10 +17,10 @@ TPortableFileStream::TPortableFileStream(const std::filesystem::path& fileName, 
 {
     std::error_code error;
     if (mode == Mode::OpenRead && !std::filesystem::is_regular_file(fileName, error))
-        throw EPackaging(FormatText(SCannotRead, {fileName.string()}));
+        throw EPackaging(FormatText(SCannotReadFile, {fileName.string()}));
     file_.open(fileName, OpenMode(mode));
     if (!file_)
-        throw EPackaging(FormatText(mode == Mode::OpenRead ? SCannotRead : SCannotWrite, {fileName.string()}));
+        throw EPackaging(FormatText(mode == Mode::OpenRead ? SCannotReadFile : SCannotWriteFile, {fileName.string()}));
 }
 
 int32_t TPortableFileStream::Read(void* buffer, int32_t count)
@@ -30,7 +28,7 @@ int32_t TPortableFileStream::Read(void* buffer, int32_t count)
     if (count <= 0) return 0;
     file_.read(static_cast<char*>(buffer), count);
     const int32_t read = int32_t(file_.gcount());
-    if (file_.bad()) throw EPackaging(FormatText(SCannotRead, {name_.string()}));
+    if (file_.bad()) throw EPackaging(FormatText(SCannotReadFile, {name_.string()}));
     file_.clear();
     return read;
 }
@@ -39,7 +37,7 @@ int32_t TPortableFileStream::Write(const void* buffer, int32_t count)
 {
     if (count <= 0) return 0;
     file_.write(static_cast<const char*>(buffer), count);
-    if (!file_) throw EPackaging(FormatText(SCannotWrite, {name_.string()}));
+    if (!file_) throw EPackaging(FormatText(SCannotWriteFile, {name_.string()}));
     return count;
 }
 
@@ -49,12 +47,12 @@ int64_t TPortableFileStream::Seek(int64_t offset, SeekOrigin origin)
         origin == SeekOrigin::Begin ? std::ios::beg : origin == SeekOrigin::Current ? std::ios::cur : std::ios::end;
     // One position serves reads and writes in a file stream; seekg moves both.
     file_.seekg(offset, direction);
-    if (!file_) throw EPackaging(FormatText(SCannotRead, {name_.string()}));
+    if (!file_) throw EPackaging(FormatText(SCannotReadFile, {name_.string()}));
     return int64_t(file_.tellg());
 }
 
 void TPortableFileStream::Flush()
 {
     file_.flush();
-    if (!file_) throw EPackaging(FormatText(SCannotWrite, {name_.string()}));
+    if (!file_) throw EPackaging(FormatText(SCannotWriteFile, {name_.string()}));
 }

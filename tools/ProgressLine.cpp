@@ -10,6 +10,8 @@
 #define VARNEL_FILENO fileno
 #endif
 
+#include "ToolMessages.h"
+
 namespace {
 using Clock = std::chrono::steady_clock;
 const auto FirstShown = std::chrono::seconds(1);
@@ -54,7 +56,7 @@ void TProgressLine::Show(bool last)
     const double elapsed = Seconds(Clock::now() - start_);
     const double percent = total_ == 0 ? 100.0 : 100.0 * double(done_) / double(total_);
     const double rate = elapsed > 0 ? double(done_) / elapsed / 1e6 : 0.0;
-    std::fprintf(out_, "\rpkgbuild: %5.1f%% of %.1f MB packed, %.1f MB/s%s", last ? 100.0 : percent,
+    std::fprintf(out_, SProgress, last ? 100.0 : percent,
                  double(total_) / 1e6, rate, last ? "   " : "");
     std::fflush(out_);
     shown_ = true;

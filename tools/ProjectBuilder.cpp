@@ -13,6 +13,7 @@
 #include "ProjectLoader.h"
 #include "ProjectText.h"
 #include "ScriptSchema.h"
+#include "ToolMessages.h"
 
 using namespace ScriptSchema;
 
@@ -62,7 +63,7 @@ void TProjectBuilder::Load()
     const bool loaded = loader.Load(ReadFileText(projectFile_), script_);
     for (const TFinding& finding : loader.Findings())
         if (finding.Severity == TSeverity::Error) throw EPackaging(FormatFinding(finding));
-    if (!loaded) throw EPackaging(FormatText("Cannot read %s", {projectFile_.string()}));
+    if (!loaded) throw EPackaging(FormatText(SCannotReadProject, {projectFile_.string()}));
     TXMLTag& root = script_.Root();
     if (root.GetParam(VersionParam).empty())
         root.SetParam(VersionParam, Decimal(PackageFormat::ScriptVersion));
@@ -129,7 +130,7 @@ void TProjectBuilder::PackGroup(TXMLTag& group, TBlobWriter& blob)
     for (int i = 0; i < group.SubTagCount(); ++i) {
         TXMLTag& file = group.SubTag(i);
         if (file.Name() != FileElement)
-            throw EPackaging(FormatText("Unsupported subtag <%s> found in <%s> in %s",
+            throw EPackaging(FormatText(SUnsupportedSubtagIn,
                                         {file.Name(), group.Name(), projectFile_.string()}));
         PackFile(file, blob);
     }
@@ -140,7 +141,7 @@ void TProjectBuilder::PackFile(TXMLTag& file, TBlobWriter& blob)
     const std::filesystem::path source = SourcePath(file);
     std::error_code error;
     if (!std::filesystem::is_regular_file(source, error))
-        throw EPackaging(FormatText("Source file %s of <file>%s</file> not found",
+        throw EPackaging(FormatText(SSourceOfFileMissing,
                                     {source.string(), file.Text()}));
     // The member's numbers are known only once it is in the blob; the parameters take their
     // places in the element now, so that their order stays pos, size, compressed, date, attr.
@@ -174,7 +175,7 @@ std::filesystem::path TProjectBuilder::SourcePath(const TXMLTag& file) const
     std::string name = file.GetParam(ScriptSchema::SourceParam);
     if (name.empty()) name = file.Text();
     if (name.empty())
-        throw EPackaging(FormatText("A <file> element in %s names no source file", {projectFile_.string()}));
+        throw EPackaging(FormatText(SFileWithoutSource, {projectFile_.string()}));
     return ResolveSource(baseFolder_, name);
 }
 

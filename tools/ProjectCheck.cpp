@@ -13,73 +13,13 @@
 #include "ProjectText.h"
 #include "ScriptSchema.h"
 #include "TextCompare.h"
+#include "ToolMessages.h"
 #include "USharedRegistryKeys.h"
 #include "UXMLFile.h"
 
 namespace {
 
 using namespace ScriptSchema;
-
-// The findings' texts, in one place.
-const char* const SUnknownElement = "unknown element in <%s>%s";
-const char* const SMisplacedElement = "not allowed in <%s>; it belongs in <%s>";
-const char* const SSubtagsIgnored = "<%s> takes no subtags; this one is ignored";
-const char* const SUnknownParam = "unknown parameter \"%s\"%s";
-const char* const SNotInteger = "\"%s\": '%s' is not a valid integer value";
-const char* const SVersionRange = "version %s is outside %s to %s: every run refuses the script";
-const char* const SVersionMissing = "no version given; the package gets %s";
-const char* const SLowBitsOnly = "\"%s\": only the low 8 bits of %s count, so it acts as %s";
-const char* const SBadChoice = "\"%s\" is %s; it must be %s";
-const char* const SIgnoredChoice = "\"%s\" is %s, which %s";
-const char* const SUnknownRootKey = "\"hkey\" %s is no root key; use %s";
-const char* const SBadValueType = "\"type\" %s is no registry value type; use %s";
-const char* const SIgnoredValueType = "\"type\" %s is no registry value type: nothing is written; use %s";
-const char* const SLowSevenBitsOnly = "\"type\": only the low 7 bits of %s count, so it acts as %s";
-const char* const SBadIntegerData = "the text '%s' is not a valid integer value";
-const char* const SBadBinaryData = "the text must be two-digit hexadecimal numbers separated by single blanks";
-const char* const SUnknownMacro = "\"%s\" begins with %s, which is not one of the macros %s";
-const char* const SNotMacroChoice = "\"%s\": '%s' is neither an integer nor all";
-const char* const SPerUserNeedsAdmin = "a package for one user (peruser) has no administrator rights, "
-                                       "which %s needs";
-const char* const SBadDisplayVersion = "\"displayversion\" '%s' is not a version of dotted numbers such as "
-                                       "2.4.1: every install refuses the script";
-const char* const SNoFolderChosen = "\"instpathedit\" is %s and \"uninstall\" is set: without a folder on the "
-                                    "command line the install fails (\"The installation folder must be a full "
-                                    "path\"); use 0, 1 or 2";
-const char* const SIdBackslash = "\"id\" holds a backslash: the entry would be nested out of sight in the list "
-                                 "of installed programs; use letters, digits, dots and dashes";
-const char* const SFolderInName = "the file's name %s holds a folder, which the install does not create; give "
-                                  "the group the path of that folder and the file its name alone";
-const char* const SMacroNotAtStart = "%s: the macro %s is not at the start, so it is written as it stands; "
-                                     "a macro is replaced only at the very start of a value";
-const char* const SPatternWithoutSource = "\"%s\" acts only with \"source\", the folder to pack; it is ignored";
-const char* const SMissingParam = "\"%s\" is missing%s";
-const char* const STypeMissingMeans = ": %s";
-const char* const SMissingText = "%s is missing";
-const char* const SBuilderFills = "\"%s\" is filled in by the builder; the value given is replaced";
-const char* const SSourceMissing = "source file %s not found";
-const char* const SSourceNotFile = "source %s is not a file";
-const char* const SSameTarget = "%s is also written by the <file> on line %s";
-const char* const SNoUninstaller = "\"uninstall\" is set but no group with path [Install Path] packs UnInstall.exe";
-const char* const SNotPackaged = "%s %s is not in the package%s";
-const char* const SBeforeInstalled = "comes before the <group> on line %s that installs %s, which it needs";
-const char* const SAfterDeleted = "at uninstall it comes after the <group> on line %s, which deletes %s "
-                                  "before it is needed; put it before that group";
-
-const char* const SNameLeavesFolder = "the file's name \"%s\" is only dots and blanks, which names the group's "
-                                     "folder or its parent: the engine refuses it";
-const char* const SNotFullPath = "%s %s is not a full path after its macros are expanded: the engine refuses it%s";
-const char* const SNotFullPathSkipped = "%s %s is not a full path after its macros are expanded: the uninstall "
-                                        "skips it with a warning%s";
-const char* const SVariableHint = "; environment variables such as %s are not expanded: begin with a macro such "
-                                  "as [Program Files] or [Install Path]";
-const char* const SVariableInPath = "%s %s holds %s, which is not expanded: the text is used as it stands";
-const char* const SWideDeletion = "\"%s\" 2 on %s: the uninstall refuses to delete all contents of a drive, "
-                                  "share or system folder";
-const char* const SSharedKey = "\"deletable\" on %s, which every product shares: the uninstall keeps it";
-const char* const SProgramNotPackaged = "program %s is not in the package%s";
-const char* const SStaysAtUninstall = "at uninstall it comes after the <group> on line %s, which removes %s only "
-                                      "when it is empty, so that folder stays; put this group before that one";
 
 // Names fold as the engine folds them: ASCII letters only, whatever the locale.
 std::string Lower(std::string text) { return AsciiLowerCase(std::move(text)); }
@@ -106,15 +46,15 @@ size_t EditDistance(const std::string& from, const std::string& to)
 // mistake; else the list of the known names.
 std::string Hint(const std::string& name, const std::vector<std::string>& known, const char* open, const char* close)
 {
-    if (known.empty()) return "; none is known here";
+    if (known.empty()) return SNoneKnown;
     const auto nearest = std::min_element(known.begin(), known.end(), [&](const std::string& a, const std::string& b) {
         return EditDistance(name, a) < EditDistance(name, b);
     });
     if (EditDistance(name, *nearest) <= std::max<size_t>(2, nearest->size() / 3))
-        return std::string("; did you mean ") + open + *nearest + close + "?";
+        return FormatText(SDidYouMean, {open + *nearest + close});
     std::string list;
     for (const std::string& candidate : known) list += (list.empty() ? "" : ", ") + (open + candidate + close);
-    return "; known here: " + list;
+    return FormatText(SKnownHere, {list});
 }
 
 std::string Decimal(long long value) { return std::to_string(value); }
@@ -316,7 +256,7 @@ private:
         case TParamKind::String:
         case TParamKind::ProjectOnly: return;
         case TParamKind::DisplayVersion:
-            if (!ProductVersion::IsValid(value)) Error(tag, FormatText(SBadDisplayVersion, {value}));
+            if (!ProductVersion::IsValid(value)) Error(tag, FormatText(SDisplayVersionNotDotted, {value}));
             return;
         case TParamKind::Path: CheckMacro(tag, name, value); return;
         case TParamKind::BuilderFilled: Warning(tag, FormatText(SBuilderFills, {name})); return;
@@ -328,7 +268,7 @@ private:
         int32_t number = 0;
         if (!TryInteger(value, number)) {
             if (param->Kind == TParamKind::RootKey) Error(tag, FormatText(SUnknownRootKey, {value, RootKeyList()}));
-            else Error(tag, FormatText(param->Kind == TParamKind::MacroFlag ? SNotMacroChoice : SNotInteger, {name, value}));
+            else Error(tag, FormatText(param->Kind == TParamKind::MacroFlag ? SNotMacroChoice : SNotIntegerParam, {name, value}));
             return;
         }
         CheckNumber(tag, *param, name, number);
@@ -395,7 +335,7 @@ private:
             const size_t at = lower.find(Lower(known), 1);
             if (at != std::string::npos) {
                 const std::string macro = value.substr(at, std::char_traits<char>::length(known));
-                Error(tag, FormatText(SMacroNotAtStart, {what == "text" ? "the text" : "\"" + what + "\"", macro}));
+                Error(tag, FormatText(SMacroNotAtStart, {what == "text" ? STheText : "\"" + what + "\"", macro}));
                 return;
             }
         }
@@ -422,7 +362,7 @@ private:
         if (element.Text == TTextKind::Path)
             CheckMacro(tag, "text", SameName(element.Name, EnvListElement) ? Trimmed(tag.Text()) : tag.Text());
         if (SameName(element.Name, GroupElement)) {
-            CheckFullPath(tag, "group folder", tag.GetParam(PathParam));
+            CheckFullPath(tag, SGroupFolderNamed, tag.GetParam(PathParam));
             CheckWideDeletion(tag);
             // A group with "source" has lost all three by now: what is left had no folder to act on.
             for (const char* pattern : {IncludeParam, ExcludeParam})
@@ -436,12 +376,12 @@ private:
             const int32_t runs = IntegerOrZero(tag, UninstallParam) & 0xFF;
             const std::string program = JoinPath(tag.GetParam(PathParam), Trimmed(tag.Text()));
             if (!Trimmed(tag.Text()).empty() && (runs == 0 || runs == 1))
-                CheckFullPath(tag, "program", program, runs == 0 ? TSeverity::Error : TSeverity::Warning);
+                CheckFullPath(tag, SProgramNamed, program, runs == 0 ? TSeverity::Error : TSeverity::Warning);
         } else if (SameName(element.Name, ComSvrElement)) {
-            CheckFullPath(tag, "COM server", Trimmed(tag.Text()));
+            CheckFullPath(tag, SComServerNamed, Trimmed(tag.Text()));
         } else if (SameName(element.Name, LicenseElement)) {
-            CheckFullPath(tag, "licence plug-in", tag.GetParam(DllParam));
-            CheckFullPath(tag, "licence text", Trimmed(tag.Text()));
+            CheckFullPath(tag, SLicencePlugInNamed, tag.GetParam(DllParam));
+            CheckFullPath(tag, SLicenceTextNamed, Trimmed(tag.Text()));
         }
         if (SameName(element.Name, RegDataElement)) CheckValueData(tag);
     }
@@ -454,7 +394,7 @@ private:
         if (path.empty()) return;  // reported as missing
         const std::string variable = EnvironmentVariable(path);
         if (!BeginsWithMacro(path) && !IsFullPath(path)) {
-            Report(severity, tag, FormatText(severity == TSeverity::Error ? SNotFullPath : SNotFullPathSkipped, {what, path, variable.empty() ? "" : FormatText(SVariableHint, {variable})}));
+            Report(severity, tag, FormatText(severity == TSeverity::Error ? SPathNotFull : SPathNotFullSkipped, {what, path, variable.empty() ? "" : FormatText(SVariableHint, {variable})}));
             return;
         }
         if (!variable.empty()) Warning(tag, FormatText(SVariableInPath, {what, path, variable}));
@@ -618,7 +558,7 @@ private:
         const std::filesystem::path source = ResolveSource(baseFolder_, name);
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::status(source, error);
-        if (!std::filesystem::exists(status)) Error(file, FormatText(SSourceMissing, {source.string()}));
+        if (!std::filesystem::exists(status)) Error(file, FormatText(SSourceFileMissing, {source.string()}));
         else if (!std::filesystem::is_regular_file(status)) Error(file, FormatText(SSourceNotFile, {source.string()}));
     }
 
@@ -628,7 +568,7 @@ private:
     {
         if (root.GetParam(VersionParam).empty()) Warning(root, FormatText(SVersionMissing, {Decimal(MaxVersion)}));
         if ((IntegerOrZero(root, UninstallParam) & 0xFF) == 0) return;
-        RequireParam(root, IdParam, ": the key of the uninstall registration");
+        RequireParam(root, IdParam, SIdMeans);
         if (root.GetParam(IdParam).find('\\') != std::string::npos) Error(root, SIdBackslash);
         if ((IntegerOrZero(root, InstPathEditParam) & 0xFF) > 2) {
             // The error says more than the warning about the value's kind, which it replaces.
@@ -638,7 +578,7 @@ private:
             }), findings_.end());
             Error(root, FormatText(SNoFolderChosen, {root.GetParam(InstPathEditParam)}));
         }
-        RequireParam(root, NameParam, ": the name in the list of installed programs");
+        RequireParam(root, NameParam, SNameMeans);
         uninstallerWanted_ = true;
     }
 
@@ -690,14 +630,13 @@ private:
             } else if (name == RegRootKeyElement) {
                 const int32_t hkey = RootKeyOf(element.GetParam(HKeyParam));
                 if (hkey == HKeyLocalMachine)
-                    Error(element, FormatText(SPerUserNeedsAdmin, {"HKEY_LOCAL_MACHINE"}));
+                    Error(element, FormatText(SPerUserNeedsAdmin, {SMachineRootKey}));
                 else if (hkey == HKeyClassesRoot)
-                    Error(element, FormatText(SPerUserNeedsAdmin,
-                                              {"HKEY_CLASSES_ROOT (use HKEY_CURRENT_USER\\Software\\Classes)"}));
+                    Error(element, FormatText(SPerUserNeedsAdmin, {SClassesRootKey}));
             } else if (name == ComSvrElement) {
-                Error(element, FormatText(SPerUserNeedsAdmin, {"a COM server registered for the machine"}));
+                Error(element, FormatText(SPerUserNeedsAdmin, {SMachineComServer}));
             } else if (name == EnvListElement && IsFlagOn(element.GetParam(MachineParam))) {
-                Error(element, FormatText(SPerUserNeedsAdmin, {"a system environment variable"}));
+                Error(element, FormatText(SPerUserNeedsAdmin, {SSystemVariable}));
             }
         }
     }
@@ -755,13 +694,13 @@ private:
         const std::string& name = element.Name();
         if (name == ComSvrElement && (uninstall == 0 || uninstall == 1)) {
             const std::string plugIn = std::string(InstallPathMacro) + "\\" + ComPluginFileName;
-            return {{"COM plug-in", plugIn, uninstall == 1}, {"COM server", element.Text(), uninstall == 1}};
+            return {{SComPlugInNamed, plugIn, uninstall == 1}, {SComServerNamed, element.Text(), uninstall == 1}};
         }
         if (name == LicenseElement)
-            return {{"licence plug-in", element.GetParam(DllParam), false}, {"licence text", element.Text(), false}};
+            return {{SLicencePlugInNamed, element.GetParam(DllParam), false}, {SLicenceTextNamed, element.Text(), false}};
         if (name == RunElement && (uninstall & 0xFF) <= 1) {
             const std::string program = JoinPath(element.GetParam(PathParam), Trimmed(element.Text()));
-            return {{"program", program, (uninstall & 0xFF) == 1}};
+            return {{SProgramNamed, program, (uninstall & 0xFF) == 1}};
         }
         return {};
     }
@@ -772,17 +711,16 @@ private:
         const TTarget* target = FindTarget(need.Path);
         if (target == nullptr) {
             const bool mustBePacked = Lower(need.Path).rfind(Lower(InstallPathMacro), 0) == 0;
-            if (need.What == "program") {
+            if (need.What == SProgramNamed) {
                 // A program outside the installation folder may be the system's own.
                 if (mustBePacked)
                     Error(element, FormatText(SProgramNotPackaged,
-                                              {need.Path, need.AtUninstall ? ": the uninstall skips it with a warning"
-                                                                           : ": the install fails"}));
+                                              {need.Path, need.AtUninstall ? SUninstallSkipsIt : SInstallFails}));
                 return;
             }
             Report(mustBePacked ? TSeverity::Error : TSeverity::Warning, element,
                    FormatText(SNotPackaged, {need.What, need.Path,
-                                             mustBePacked ? "" : "; make sure it exists on the target machine"}));
+                                             mustBePacked ? "" : SMustExistOnTarget}));
             return;
         }
         if (!need.AtUninstall) {
@@ -827,7 +765,7 @@ private:
 std::string FormatFinding(const TFinding& finding)
 {
     std::string text = finding.File + ":" + (finding.Line > 0 ? Decimal(finding.Line) + ":" : "") + " ";
-    text += finding.Severity == TSeverity::Error ? "error: " : "warning: ";
+    text += finding.Severity == TSeverity::Error ? SErrorFinding : SWarningFinding;
     if (!finding.Element.empty()) text += "<" + finding.Element + ">: ";
     return text + finding.Message;
 }

@@ -9,6 +9,7 @@
 #include "PackageFormat.h"
 #include "ProjectText.h"
 #include "ScriptSchema.h"
+#include "ToolMessages.h"
 
 using namespace ScriptSchema;
 
@@ -39,28 +40,6 @@ private:
     const std::string& text_;
     int64_t position_ = 0;
 };
-
-// The findings' texts, in one place.
-const char* const SUtf16 = "the project is UTF-16 text; save it as UTF-8 or in the ANSI code page";
-const char* const SComment = "a comment <!-- --> is not part of the script's markup; remove it";
-const char* const SDeclaration = "a declaration <?...?> is not part of the script's markup; remove it "
-                                 "(a UTF-8 project needs none)";
-const char* const SMarkupDeclaration = "<!%s> is not part of the script's markup; remove it";
-const char* const SEmptyElement = "an empty-element tag <%s .../> is not part of the script's markup; "
-                                  "write <%s ...></%s>";
-const char* const SNotClosed = "not closed: </%s> on line %s comes first; write </%s> before it";
-const char* const SNeverClosed = "not closed: the file ends first; write </%s>";
-const char* const SClosesNothing = "</%s> closes no open element; the one open is <%s> on line %s";
-const char* const SUnknownCodePage = "\"codepage\" %s is not a code page the builder knows; use %s";
-const char* const SNotInCodePage = "%s: the character %s has no place in code page %s, the script's ANSI "
-                                   "code page; leave it out or name another code page in the root's \"codepage\"";
-const char* const SNotFlag = "\"%s\": '%s' is not a valid integer value";
-const char* const SFolderMissing = "source folder %s not found";
-const char* const SNotFolder = "source %s is not a folder";
-const char* const SFolderUnreadable = "cannot read the folder %s";
-const char* const SNameNotInCodePage = "the name of %s cannot be written in code page %s: %s";
-const char* const SNameNotForWindows = "the name of %s cannot be a Windows file name; rename it or exclude it";
-
 
 std::string Upper(std::string text)
 {
@@ -177,7 +156,7 @@ bool TProjectLoader::Load(const std::string& bytes, TXMLFile& script)
     open_.clear();
     nestingDone_ = false;
     if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
-        Error(1, "", SUtf16);
+        Error(1, "", SUtf16Project);
         return false;
     }
     const TProjectText text = ReadProjectText(bytes);
@@ -226,10 +205,10 @@ void TProjectLoader::FindForeignConstructs(const std::string& markup)
         }
         const int start = line;
         if (markup.compare(pos, 4, "<!--") == 0) {
-            Error(start, "", SComment);
+            Error(start, "", SCommentInMarkup);
             skipTo(pos, "-->");
         } else if (markup.compare(pos, 2, "<?") == 0) {
-            Error(start, "", SDeclaration);
+            Error(start, "", SDeclarationInMarkup);
             skipTo(pos, "?>");
         } else if (markup.compare(pos, 2, "<!") == 0) {
             const size_t nameEnd = markup.find_first_of(" \t\r\n>[", pos + 2);
@@ -354,11 +333,11 @@ int TProjectLoader::ExpandFolder(TXMLTag& root, int index)
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(folder, error);
     if (!std::filesystem::exists(status)) {
-        Error(group.Line(), group.Name(), FormatText(SFolderMissing, {folder.string()}));
+        Error(group.Line(), group.Name(), FormatText(SSourceFolderMissing, {folder.string()}));
         return 0;
     }
     if (!std::filesystem::is_directory(status)) {
-        Error(group.Line(), group.Name(), FormatText(SNotFolder, {folder.string()}));
+        Error(group.Line(), group.Name(), FormatText(SSourceNotFolder, {folder.string()}));
         return 0;
     }
     TFolderNode top;
@@ -444,7 +423,7 @@ void TProjectLoader::SetAttributes(TXMLTag& root)
     root.SetParam(SourceAttrParam, "");
     int32_t fromSource = 0;
     if (!value.empty() && !TryInteger(value, fromSource))
-        Error(root.Line(), root.Name(), FormatText(SNotFlag, {SourceAttrParam, value}));
+        Error(root.Line(), root.Name(), FormatText(SNotIntegerParam, {SourceAttrParam, value}));
     if ((fromSource & 0xFF) == 0) return;
     using std::filesystem::perms;
     for (int g = 0; g < root.SubTagCount(); ++g) {

@@ -3,6 +3,7 @@
 #include "Format.h"
 #include "PackagingError.h"
 #include "PeImage.h"
+#include "ToolMessages.h"
 
 namespace {
 // Layout of the resource section: directories (16-byte header, then 8-byte entries, named ones
@@ -80,7 +81,7 @@ public:
 
     [[noreturn]] void Damaged() const
     {
-        throw EPackaging(FormatText("%s has a damaged resource directory", {image_.Name()}));
+        throw EPackaging(FormatText(SDamagedResources, {image_.Name()}));
     }
 
 private:

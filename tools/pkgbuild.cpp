@@ -33,55 +33,10 @@
 #include "ProgressLine.h"
 #include "ProjectBuilder.h"
 #include "ProjectCheck.h"
+#include "ToolMessages.h"
 
 namespace {
 const char* const Version = "1.1";
-
-const char* const Usage =
-    "usage: pkgbuild build <project.xml> --stub <Install.exe> --library <Varnel.dll> --out <Package.exe>"
-    " [--base-dir <folder>] [--data-file] [--split-above <bytes>]\n"
-    "       pkgbuild check <project.xml> [--base-dir <folder>]\n"
-    "       pkgbuild list <Package.exe> [--raw]\n"
-    "       pkgbuild extract <Package.exe> <folder>\n"
-    "       pkgbuild --help | -h | --version\n";
-
-const char* const Help =
-    "Builds installer packages: a copy of Install.exe carrying Varnel.dll, the packed files and\n"
-    "the installation script as resources.\n"
-    "\n"
-    "Commands:\n"
-    "  build    packs the files that the project description's <file source=...> elements name\n"
-    "           and writes the package given by --out (never one of the inputs).\n"
-    "             --stub      the bare Install.exe (a console program carrying no package)\n"
-    "             --library   Varnel.dll (a library exporting Install, UnInstall, ErrorStr,\n"
-    "                         SetMsgProc and SetQueryProc), from the same kit as the stub:\n"
-    "                         both 32-bit (build/i686) or both 64-bit (build/x86_64)\n"
-    "             --out       the package to write\n"
-    "             --base-dir  where relative source paths start (default: the project's folder)\n"
-    "             --data-file the packed files go into a data file beside the package, named\n"
-    "                         as --out with the extension .vnd (Setup.exe and Setup.vnd); the\n"
-    "                         package holds its size and SHA-256 and installs only with it\n"
-    "             --split-above  a package that would be larger than this many bytes gets a\n"
-    "                         data file on its own (default 1073741824, 1 GiB: Windows loads\n"
-    "                         no program of 2 GB or more, and a 32-bit Install.exe must find\n"
-    "                         room for its whole image in its address space)\n"
-    "  check    reads the project as the install and uninstall runs will and prints one line\n"
-    "           per finding (file:line: error|warning: <element>: what); every build runs it\n"
-    "           first, and an error stops the build.\n"
-    "             --base-dir  as for build\n"
-    "  list     shows the package's files: date, attributes, size, form and path.\n"
-    "             --raw       the script and the numbers as the script holds them\n"
-    "  extract  writes Varnel.dll, DataBlob.bin (the data blob), Script.xml (the script) and\n"
-    "           every packaged file under files/<group path>/ with its date into the folder.\n"
-    "  list and extract read the data file beside a package that has one; extract refuses a\n"
-    "  data file that is not the one the package was built with.\n"
-    "\n"
-    "Exit codes: 0 done, 1 an error (the message says which), 2 a wrong command line.\n";
-
-const char* const SOverwritesInput = "--out %s would overwrite the input %s";
-const char* const SBadSplitAbove = "--split-above takes a number of bytes, not %s";
-const char* const SOutFolderMissing = "the folder %s of --out %s does not exist: create it first, or give --out a "
-                                      "path in an existing folder";
 
 class EUsage : public Exception { public: using Exception::Exception; };
 
@@ -111,7 +66,7 @@ TCommandLine Parse(int argc, char** argv)
             if (line.Command.empty()) line.Command = argument;
             else line.Arguments.push_back(argument);
         } else if (ValueOptions.count(argument) != 0) {
-            if (i + 1 >= argc) throw EUsage("option " + argument + " needs a value");
+            if (i + 1 >= argc) throw EUsage(FormatText(SOptionNeedsValue, {argument}));
             line.Options[argument] = argv[++i];
         } else {
             line.Flags.insert(argument);
@@ -124,7 +79,7 @@ std::string Option(const TCommandLine& line, const std::string& name, bool requi
 {
     const auto found = line.Options.find(name);
     if (found == line.Options.end()) {
-        if (required) throw EUsage("option " + name + " is missing");
+        if (required) throw EUsage(FormatText(SOptionMissing, {name}));
         return std::string();
     }
     return found->second;
@@ -158,14 +113,14 @@ std::string CheckProject(const std::string& projectFile, const std::string& base
     for (const TFinding& finding : findings) out << FormatFinding(finding) << '\n';
     const int errors = TProjectCheck::CountErrors(findings);
     if (errors == 0) return std::string();
-    return std::to_string(errors) + (errors == 1 ? " error" : " errors");
+    return errors == 1 ? std::string(SOneError) : FormatText(SSomeErrors, {std::to_string(errors)});
 }
 
 void Check(const TCommandLine& line)
 {
     const std::string errors = CheckProject(line.Arguments[0], Option(line, "--base-dir", false), std::cout);
-    if (!errors.empty()) throw Exception(line.Arguments[0] + ": " + errors + " found");
-    std::cout << line.Arguments[0] << ": no errors found\n";
+    if (!errors.empty()) throw Exception(FormatText(SErrorsFound, {line.Arguments[0], errors}));
+    std::cout << FormatText(SNoErrorsFound, {line.Arguments[0]}) << '\n';
 }
 
 uint64_t SplitAbove(const TCommandLine& line)
@@ -188,7 +143,7 @@ void Build(const TCommandLine& line)
     ReadFileBytes(project);  // a project that cannot be read is one message, not a finding
     // Errors stop the build before anything is written; warnings are shown and the build goes on.
     const std::string errors = CheckProject(project.string(), Option(line, "--base-dir", false), std::cerr);
-    if (!errors.empty()) throw Exception(project.string() + ": " + errors + " found, nothing built");
+    if (!errors.empty()) throw Exception(FormatText(SErrorsFoundNothingBuilt, {project.string(), errors}));
     CheckOutFolder(out);
     TProjectBuilder builder(project, Option(line, "--base-dir", false));
     builder.Load();
@@ -233,9 +188,10 @@ void Build(const TCommandLine& line)
         TPackageWriter::Write(stub, library, TResourceData::InFile(blob.Path(), 0, uint32_t(blobSize)), script, out,
                               level);
     }
-    std::cout << "Built " << out.string() << " (" << sourceCount << " files, " << blobSize << " bytes of packed files"
-              << (split ? " in " + TPackageWriter::DataFilePath(out).filename().string() : "") << ", "
-              << std::filesystem::file_size(out) + (split ? blobSize : 0) << " bytes in all)\n";
+    const std::string dataFile = split ? FormatText(SInDataFile, {TPackageWriter::DataFilePath(out).filename().string()}) : "";
+    std::cout << FormatText(SBuilt, {out.string(), std::to_string(sourceCount), std::to_string(blobSize), dataFile,
+                                     std::to_string(std::filesystem::file_size(out) + (split ? blobSize : 0))})
+              << '\n';
 }
 
 void List(const TCommandLine& line)
@@ -269,26 +225,26 @@ const std::map<std::string, TCommand>& Commands()
 void CheckLine(const TCommandLine& line, const TCommand& command)
 {
     for (const auto& option : line.Options)
-        if (command.Options.count(option.first) == 0) throw EUsage("unknown option " + option.first);
+        if (command.Options.count(option.first) == 0) throw EUsage(FormatText(SUnknownOptionOf, {option.first}));
     for (const std::string& flag : line.Flags)
-        if (command.Flags.count(flag) == 0) throw EUsage("unknown option " + flag);
-    if (line.Arguments.size() != command.Arguments) throw EUsage("wrong number of arguments for " + line.Command);
+        if (command.Flags.count(flag) == 0) throw EUsage(FormatText(SUnknownOptionOf, {flag}));
+    if (line.Arguments.size() != command.Arguments) throw EUsage(FormatText(SWrongArgumentCount, {line.Command}));
 }
 
 void Run(const TCommandLine& line)
 {
     if (line.Flags.count("--help") != 0) {
-        std::cout << Usage << '\n' << Help;
+        std::cout << SPkgbuildUsage << '\n' << SPkgbuildHelp;
         return;
     }
     if (line.Flags.count("--version") != 0) {
-        std::cout << "pkgbuild " << Version << " (script version " << PackageFormat::ScriptVersion << ", zlib "
-                  << zlibVersion() << ")\n";
+        std::cout << FormatText(SVersionLine, {Version, std::to_string(PackageFormat::ScriptVersion), zlibVersion()})
+                  << '\n';
         return;
     }
-    if (line.Command.empty()) throw EUsage("no command given");
+    if (line.Command.empty()) throw EUsage(SNoCommand);
     const auto command = Commands().find(line.Command);
-    if (command == Commands().end()) throw EUsage("unknown command " + line.Command);
+    if (command == Commands().end()) throw EUsage(FormatText(SUnknownCommand, {line.Command}));
     CheckLine(line, command->second);
     command->second.Run(line);
 }
@@ -300,10 +256,10 @@ int main(int argc, char** argv)
         Run(Parse(argc, argv));
         return 0;
     } catch (const EUsage& error) {
-        std::cerr << "pkgbuild: " << error.Message() << '\n' << Usage;
+        std::cerr << SErrorPrefix << error.Message() << '\n' << SPkgbuildUsage;
         return 2;
     } catch (const std::exception& error) {
-        std::cerr << "pkgbuild: " << error.what() << '\n';
+        std::cerr << SErrorPrefix << error.what() << '\n';
         return 1;
     }
 }

@@ -16,23 +16,6 @@
 #include "UnInstallLibrary.h"
 
 namespace {
-const char* const SUninstallTitle = "Pakvane Uninstall Program v2";
-const char* const SSuccessPrefix = "Success: ";
-const char* const SUninstallFailedPrefix = "Uninstall failed: ";
-const char* const SFatalPrefix = "UNINSTALL FAILED: ";
-const char* const SUsage =
-    "Removes the product installed in this program's folder.\r\n"
-    "\r\n"
-    "Usage: %s [/S] [/LOG=file]\r\n"
-    "  /S              silent: waits for nothing at the end.\r\n"
-    "  /LOG=file       writes the whole run to the file (a full path), as it goes.\r\n"
-    "  /?, -h, --help  show this text.\r\n"
-    "\r\n"
-    "Exit codes: 0 removed; 3010 removed, a restart finishes it (files in use go then);\r\n"
-    "1 the uninstall failed; 2 the uninstaller could not run or refused its command line; any\r\n"
-    "other number: an input or output error (the system's error code).\r\n";
-const char* const SRestartToFinish = "Restart Windows to finish: files in use are removed at the next restart";
-
 std::string LastErrorText(const TUnInstallLibrary& library)
 {
     const char* text = library.ErrorStr();
@@ -46,16 +29,16 @@ int RunUninstall(const std::string& scriptPath)
     WriteBanner(SUninstallTitle);
     const TUnInstallLibrary library(ProgramFolder() + PackageFormat::LibraryFileName);
     if (const char* failure = library.Failure()) {
-        StandardConsole().WriteLine(SFatalPrefix + std::string(failure));
+        StandardConsole().WriteLine(SUninstallFatalPrefix + std::string(failure));
         WaitForReturn();
         return ExitFatalError;
     }
     library.SetMsgProc(ConsoleMessage);
     library.SetRunOptions(SilentRun() ? VarnelOptionSilent : 0);
     const bool succeeded = library.UnInstall(scriptPath.c_str()) != 0;
-    StandardConsole().WriteLine((succeeded ? SSuccessPrefix : SUninstallFailedPrefix) + LastErrorText(library));
+    StandardConsole().WriteLine((succeeded ? SUninstallSuccessPrefix : SUninstallFailedPrefix) + LastErrorText(library));
     const int exitCode = RunExitCode(succeeded, library.RunResult());
-    if (exitCode == ExitRestartRequired) StandardConsole().WriteLine(SRestartToFinish);
+    if (exitCode == ExitRestartRequired) StandardConsole().WriteLine(SUninstallRestartToFinish);
     WaitForReturn();
     return exitCode;
 }
@@ -66,10 +49,10 @@ int EndWithoutUninstall(const TCommand& command, const std::string& logFailure)
     WriteBanner(SUninstallTitle);
     TConsole& console = StandardConsole();
     if (logFailure.empty() && command.Kind == TCommand::TKind::Usage) {
-        console.Write(FormatText(SUsage, {ExtractFileName(ProgramFileName())}));
+        console.Write(FormatText(SUninstallUsage, {ExtractFileName(ProgramFileName())}));
         return ExitSucceeded;
     }
-    console.WriteLine(SFatalPrefix + (logFailure.empty() ? command.Reason : logFailure));
+    console.WriteLine(SUninstallFatalPrefix + (logFailure.empty() ? command.Reason : logFailure));
     return ExitFatalError;
 }
 }

@@ -32,9 +32,6 @@ constexpr uint32_t RemoveRetryMs = 100;
 // The names the original's program and library take in the copy's folder, beside the copy's own.
 const char* const MovedOriginalPrefix = "Original ";
 
-const char* const SUninstallFailedPrefix = "Uninstall failed: ";
-const char* const SNoOutcome = "The uninstall ended without reporting its outcome";
-
 std::string ProgramName() { return ExtractFileName(ProgramFileName()); }
 
 std::vector<std::string> OriginalFileNames() { return {ProgramName(), PackageFormat::LibraryFileName}; }

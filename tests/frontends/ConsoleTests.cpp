@@ -119,9 +119,11 @@ TEST(StopRequest, ListenerHearsOfTheStopBeforeTheWaitForAnAnswerEnds)
         heard = true;
     });
     // The input stays open and empty; the reader left waiting on it ends with the process, so
-    // what it reads from outlives the test.
-    static TPipe input, output;
-    static TConsole console(input.Read.get(), output.Write.get());
+    // what it reads from is never destroyed: closed at the exit, the pipe would wake the reader
+    // into a console already gone.
+    TPipe& input = *new TPipe;
+    TPipe& output = *new TPipe;
+    TConsole& console = *new TConsole(input.Read.get(), output.Write.get());
     std::thread stopper([] { RequestStop(TStopReason::User); });
     const std::optional<std::string> answer = ReadLineUnlessStopped(console, 260);
     const bool heardFirst = heard;

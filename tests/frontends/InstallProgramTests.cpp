@@ -494,6 +494,13 @@ TEST_F(InstallProgram, LogHoldsTheWholeRunAsTheConsoleShowsIt)
          {"INSTALL FAILED: Unknown option /X (/? shows the usage)", "Press return to exit"},
          RunLogEnd("not carried out (refused or could not run)", 2), 2},
         {"silent", answered, " /S", "", {"Copying", "Chosen: [C:\\Proposed]", "Success"}, RunLogEnd("succeeded", 0), 0},
+        {"a success that a restart finishes", {{LibraryId, FakeLibrary()}, {BlobId, "data"}, {ScriptId, "result 3010\r\n"}},
+         " /S", "", {"Success", "Restart Windows to finish: files in use are replaced at the next restart"},
+         RunLogEnd("succeeded; a restart finishes it", 3010), 3010},
+        {"a newer version installed",
+         {{LibraryId, FakeLibrary()}, {BlobId, "data"}, {ScriptId, "result 1638\r\nfail Version 2 of App is installed\r\n"}},
+         " /S", "", {"Install failed: Version 2 of App is installed"},
+         RunLogEnd("refused: another version is installed", 1638), 1638},
     };
     WriteWholeFile(log, "the log of an earlier run, which goes");
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EnvironmentKey.h"
 #include "Registry.h"
 #include "RegistryReading.h"
 
@@ -28,7 +29,7 @@ TEST(RegistryObject, WritesReturnTheSystemsStatusAndRaiseNothing)
     EXPECT_EQ(ERROR_INVALID_HANDLE, registry.WriteInteger("Number", 7));
     EXPECT_EQ(ERROR_INVALID_HANDLE, registry.WriteBinaryData("Bytes", bytes, sizeof bytes));
 
-    ASSERT_TRUE(registry.OpenKey(std::string("\\") + KeyPath, true));
+    ASSERT_EQ(ERROR_SUCCESS, registry.OpenKey(std::string("\\") + KeyPath, true));
     EXPECT_EQ(ERROR_SUCCESS, registry.WriteString("Text", "kept"));
     EXPECT_EQ(ERROR_SUCCESS, registry.WriteInteger("Number", 7));
     EXPECT_EQ(ERROR_SUCCESS, registry.WriteBinaryData("Bytes", bytes, sizeof bytes));
@@ -54,4 +55,58 @@ TEST(RegistryObject, ValueNotWrittenRaisesTheMessageWithTheStatusAsItsCode)
             EXPECT_EQ(static_cast<uint32_t>(status), e.ErrorCode());
         }
     }
+}
+
+// A key that cannot be opened gives the system's status, and leaves the open key as it was.
+TEST(RegistryObject, OpenKeyReturnsTheSystemsStatus)
+{
+    const ScratchKey scratch(HKEY_CURRENT_USER, KeyPath);
+    const struct {
+        const char* Case;
+        int32_t RootKey;
+        std::string Path;
+        bool Create;
+        LONG Status;
+    } cases[] = {
+        {"missing key, not created", CurrentUser, std::string("\\") + KeyPath + "\\Missing", false, ERROR_FILE_NOT_FOUND},
+        {"unknown root key", static_cast<int32_t>(0x80000010u), "\\Software", false, ERROR_INVALID_HANDLE},
+        {"unknown root key, created", static_cast<int32_t>(0x80000010u), "\\Software\\Varnel", true, ERROR_INVALID_HANDLE},
+        {"key created", CurrentUser, std::string("\\") + KeyPath + "\\Made", true, ERROR_SUCCESS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TRegistry registry;
+        registry.SetRootKey(CurrentUser);
+        ASSERT_EQ(ERROR_SUCCESS, registry.OpenKey(std::string("\\") + KeyPath, true));
+        registry.SetRootKey(c.RootKey);
+        const std::string before = registry.CurrentPath();
+        EXPECT_EQ(c.Status, registry.OpenKey(c.Path, c.Create));
+        if (c.Status != ERROR_SUCCESS) {
+            EXPECT_EQ(before, registry.CurrentPath());
+        }
+    }
+}
+
+// The environment's key raises nothing: it is opened, read and written through statuses.
+TEST(EnvironmentKey, ReportsEveryFailureInItsResult)
+{
+    const std::string name = "VarnelPlatformTestVariable";
+    TEnvironmentKey closed;
+    TEnvironmentValue value;
+    value.SetText(L"one");
+    EXPECT_EQ(ERROR_INVALID_HANDLE, closed.Write(name, value));
+    EXPECT_FALSE(closed.Read(name, value));
+    EXPECT_FALSE(closed.Delete(name));
+
+    TEnvironmentKey key;
+    ASSERT_EQ(ERROR_SUCCESS, key.Open(false));
+    ASSERT_TRUE(key.Delete(name));
+    EXPECT_FALSE(key.Read(name, value));
+    EXPECT_EQ(L"one", value.Text()) << "a failed read leaves the value";
+    ASSERT_EQ(ERROR_SUCCESS, key.Write(name, value));
+    TEnvironmentValue back;
+    EXPECT_TRUE(key.Read(name, back));
+    EXPECT_EQ(L"one", back.Text());
+    EXPECT_TRUE(key.Delete(name));
+    EXPECT_TRUE(key.Delete(name)) << "a value that is gone counts as deleted";
 }

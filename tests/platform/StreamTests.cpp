@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Exception.h"
@@ -48,6 +49,69 @@ TEST(FileStream, FailuresCarryTheExactMessages)
         EXPECT_EQ(e.Message(), "Cannot create file " + impossible);
         EXPECT_EQ(e.ErrorCode(), static_cast<uint32_t>(ERROR_PATH_NOT_FOUND));
     }
+}
+
+namespace {
+// Takes one byte less than it is given, and no system call of it fails.
+class TShortWritingStream : public TStream {
+public:
+    int32_t Read(void*, int32_t) override { return 0; }
+    int32_t Write(const void*, int32_t count) override { return count - 1; }
+    int64_t Seek(int64_t, SeekOrigin) override { return 0; }
+};
+}  // namespace
+
+// A failed ReadFile or WriteFile gives its code to the error; a stream that ends early or takes
+// fewer bytes failed no call, and its error says so.
+TEST(FileStream, ShortReadsAndWritesCarryTheSystemsCodeWhereThereIsOne)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch / "three.bin";
+    WriteWholeFile(path, "abc");
+    char buffer[8] = {};
+    const struct {
+        const char* Case;
+        std::function<void()> Operation;
+        const char* Message;
+        uint32_t Code;
+    } cases[] = {
+        {"read past the end",
+         [&] {
+             TFileStream in(path, TFileStream::Mode::OpenRead);
+             in.ReadBuffer(buffer, 4);
+         },
+         "Stream read error", 0},
+        {"write through a handle opened for reading",
+         [&] {
+             TFileStream in(path, TFileStream::Mode::OpenRead);
+             in.WriteBuffer("x", 1);
+         },
+         "Stream write error", ERROR_ACCESS_DENIED},
+        {"read past the end after a failed write",
+         [&] {
+             TFileStream in(path, TFileStream::Mode::OpenRead);
+             EXPECT_EQ(in.Write("x", 1), 0);
+             in.ReadBuffer(buffer, 4);
+         },
+         "Stream read error", 0},
+        {"a stream that takes fewer bytes",
+         [&] {
+             TShortWritingStream out;
+             out.WriteBuffer("abc", 3);
+         },
+         "Stream write error", ShortWriteErrorCode},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        try {
+            c.Operation();
+            ADD_FAILURE() << "no error";
+        } catch (const EStreamError& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+            EXPECT_EQ(e.ErrorCode(), c.Code);
+        }
+    }
+    EXPECT_EQ(ReadWholeFile(path), "abc");
 }
 
 TEST(FileStream, IsNotSharedWithOtherOpeners)

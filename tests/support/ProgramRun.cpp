@@ -9,6 +9,12 @@
 namespace {
 constexpr DWORD RunTimeLimitMs = 60000;
 
+std::runtime_error CannotStart(const std::string& commandLine)
+{
+    const DWORD error = GetLastError();  // before the message's allocations
+    return std::runtime_error("cannot start " + commandLine + " (error " + std::to_string(error) + ")");
+}
+
 void WriteAll(HANDLE handle, const std::string& bytes)
 {
     DWORD written = 0;
@@ -61,7 +67,7 @@ DWORD RunProgramWithoutConsole(const std::string& commandLine)
     std::string mutableCommandLine = commandLine;
     if (!CreateProcessA(nullptr, &mutableCommandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
                         &startup, &info))
-        throw std::runtime_error("cannot start " + commandLine);
+        throw CannotStart(commandLine);
     const UniqueHandle process(info.hProcess);
     const UniqueHandle thread(info.hThread);
     if (WaitForSingleObject(process.get(), RunTimeLimitMs) != WAIT_OBJECT_0) {
@@ -95,7 +101,7 @@ UniqueHandle StartProgram(const std::string& commandLine, HANDLE input, HANDLE o
     std::string mutableCommandLine = commandLine;
     if (!CreateProcessA(nullptr, &mutableCommandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &info))
-        throw std::runtime_error("cannot start " + commandLine);
+        throw CannotStart(commandLine);
     const UniqueHandle thread(info.hThread);
     return UniqueHandle(info.hProcess);
 }

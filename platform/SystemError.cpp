@@ -1,0 +1,8 @@
+#include "SystemError.h"
+
+#include <windows.h>
+
+uint32_t LastSystemError()
+{
+    return GetLastError();
+}
