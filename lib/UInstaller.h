@@ -155,8 +155,8 @@ private:
     void ExtractFile(const std::string& target, int32_t size, int64_t position, bool compressed, int32_t date,
                      uint32_t attributes, uint32_t targetAttributes);
     void UninstallGroup(TXMLTag& group);
-    void UninstallFile(TXMLTag& file, const std::string& folder);
-    void DeleteInstalledFile(const std::string& target);
+    void UninstallFile(TXMLTag& file, const std::string& folder, const TFolderListing& listing);
+    void DeleteInstalledFile(const std::string& target, bool newVersionWaits);
     bool IsUninstallerFile(const std::string& file) const;
     void ScheduleReplacement(const std::string& target);
     void ReportFolderThatStays(bool removed, const std::string& folder);

@@ -199,10 +199,14 @@ void TInstaller::UninstallGroup(TXMLTag& group)
     RemoveStaleTemporaryFiles(folder);  // what a killed install left; it would keep the folder
     if (fileDeletion == DeleteListedFiles) {
         Report("Deleting files installed on %s", {folder});
+        // Each file asks whether a new version of it waits beside it, which is rarely so: read
+        // once, the folder answers each question without a search of the file system, where a
+        // name that is not there costs a look at every entry of the folder.
+        const TFolderListing listing(folder);
         group.ForEachSubTag([&](TXMLTag& file) {
             if (file.Name() != FileElement)
                 RaiseUnsupportedSubtag(file, group);
-            UninstallFile(file, folder);
+            UninstallFile(file, folder, listing);
         });
     } else if (fileDeletion == DeleteAllFiles) {
         Report("Deleting all files from %s", {folder});
@@ -221,7 +225,7 @@ void TInstaller::UninstallGroup(TXMLTag& group)
 }
 
 // A listed name that is a link goes as a link: what it points to is not the product's.
-void TInstaller::UninstallFile(TXMLTag& file, const std::string& folder)
+void TInstaller::UninstallFile(TXMLTag& file, const std::string& folder, const TFolderListing& listing)
 {
     const std::string target = AddTrailingBackslash(folder) + file.Text();
     RefuseNameOutsideFolder(file.Text());
@@ -231,17 +235,19 @@ void TInstaller::UninstallFile(TXMLTag& file, const std::string& folder)
         RemoveLink(target);
         return;
     }
-    DeleteInstalledFile(target);
+    const bool newVersionWaits =
+        listing.Attributes(file.Text() + WaitingFileSuffix, WaitingFileFor(target)) != NoAttributes;
+    DeleteInstalledFile(target, newVersionWaits);
 }
 
 // The report says what happened: deleted (or already gone), deleted at the next restart because a
 // program holds it, or kept. The uninstaller's own program and library are in use while it runs;
 // the uninstaller removes them when it ends.
-void TInstaller::DeleteInstalledFile(const std::string& target)
+void TInstaller::DeleteInstalledFile(const std::string& target, bool newVersionWaits)
 {
     // A new version that waited for a restart to replace the file goes first, with its schedule.
     const std::string waiting = WaitingFileFor(target);
-    if (GetPathAttributes(waiting) != NoAttributes && CancelAtRestart(waiting)) {
+    if (newVersionWaits && CancelAtRestart(waiting)) {
         SetPathAttributes(waiting, FILE_ATTRIBUTE_NORMAL);
         RemoveFile(waiting);
     }
