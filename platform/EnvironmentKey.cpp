@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace {
 const char* const UserKey = "Environment";
 const char* const SystemKey = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
